@@ -1,0 +1,53 @@
+// The narrow interface between the platform layer and whatever shows the screen and
+// delivers keys: a window, nothing at all (headless), or a browser canvas.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/graph/framebuffer.h"
+
+namespace qv {
+
+// What a back end reports from the outside world, in the order it happened.
+struct InputEvent {
+    enum class Kind {
+        Key,    // codes: 1 byte (character code) or 2 (0, then the scan code)
+        Break,  // Ctrl-Break, or the terminal's interrupt
+        Quit,   // the user closed the window
+    };
+    Kind kind = Kind::Key;
+    std::uint8_t code = 0;      // character code, or 0 for an extended key
+    std::uint8_t extended = 0;  // scan code that follows a 0
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // True when a user can still type keys; false for headless, where only the key
+    // script exists and its end ends the program.
+    virtual bool interactive() const = 0;
+
+    // Shows the framebuffer. Called while a figure draws, at most once per display
+    // frame, and always before the program waits for a key.
+    virtual void present(const Framebuffer& screen) = 0;
+
+    // Appends what happened since the last call without waiting.
+    virtual void poll(std::vector<InputEvent>& events) = 0;
+
+    // Blocks until at least one event has arrived (or a short time has passed, so that
+    // a terminal interrupt is noticed), then appends the events as poll does.
+    virtual void wait(std::vector<InputEvent>& events) = 0;
+
+    // Milliseconds on a monotonic clock; used to pace presents while a figure draws.
+    virtual std::uint64_t now_ms() const = 0;
+
+    // The interval between presents while a figure draws: one display frame.
+    virtual std::uint64_t frame_ms() const { return 16; }
+};
+
+std::unique_ptr<Backend> make_headless_backend();
+
+}  // namespace qv

@@ -1,0 +1,199 @@
+// The page side of the browser back end, linked into quovendral.js as a JavaScript
+// library: it draws on the page's canvas, turns key presses into the codes a DOS
+// keyboard reader returns, keeps them in a queue until the program takes them, and
+// lets the program sleep (through Asyncify) until a key arrives.
+//
+// The page finds this state as Module.display: `waitingForKey` is true while the program
+// waits in ReadKey with every key taken, `pendingKeys()` counts the keys not yet taken.
+
+mergeInto(LibraryManager.library, {
+  $QvDisplay__deps: ['$Asyncify', '$callUserCallback'],
+  $QvDisplay__postset: 'QvDisplay.listen();',
+  $QvDisplay: {
+    context: null,
+    image: null,
+    queue: [],          // packed events, oldest first
+    waitingForKey: false,
+    wake: null,         // ends the current sleep early, while the program sleeps
+
+    // The event kind of a Ctrl-Break, in the bits above the two code bytes (keys: 0).
+    BREAK: 1,
+
+    // Keys without a character code: the scan code alone and with Ctrl. The keypad with
+    // Num Lock off reports the same key names, so it gives the same codes.
+    cursorKeys: {
+      'Home': [71, 119], 'ArrowUp': [72, 72], 'PageUp': [73, 132],
+      'ArrowLeft': [75, 115], 'ArrowRight': [77, 116], 'End': [79, 117],
+      'ArrowDown': [80, 80], 'PageDown': [81, 118], 'Insert': [82, 82], 'Delete': [83, 83],
+    },
+    // Scan codes of the letter keys A..Z, by their place on the keyboard (for Alt).
+    letterScanCodes: [0x1e, 0x30, 0x2e, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25,
+                      0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13, 0x1f, 0x14, 0x16, 0x2f,
+                      0x11, 0x2d, 0x15, 0x2c],
+
+    character: function(code) { return code; },
+    extended: function(scan) { return scan << 8; },
+
+    // Keys whose character code is a control code.
+    controlKey: function(event, ctrl) {
+      switch (event.key) {
+        case 'Enter': return QvDisplay.character(ctrl ? 10 : 13);
+        case 'Escape': return QvDisplay.character(27);
+        case 'Backspace': return QvDisplay.character(ctrl ? 127 : 8);
+        case 'Tab': return event.shiftKey ? QvDisplay.extended(15) : QvDisplay.character(9);
+      }
+      return null;
+    },
+
+    cursorKey: function(event, ctrl) {
+      var entry = QvDisplay.cursorKeys[event.key];
+      return entry ? QvDisplay.extended(ctrl ? entry[1] : entry[0]) : null;
+    },
+
+    // F1..F10 are 59..68; Shift, Ctrl and Alt move them to 84, 94 and 104 onwards.
+    // F11 and F12 stay with the browser (full screen, developer tools).
+    functionKey: function(event, ctrl, alt) {
+      var match = /^F([0-9]+)$/.exec(event.key);
+      if (!match || Number(match[1]) < 1 || Number(match[1]) > 10) return null;
+      var base = alt ? 104 : ctrl ? 94 : event.shiftKey ? 84 : 59;
+      return QvDisplay.extended(base + Number(match[1]) - 1);
+    },
+
+    // Ctrl with a letter of the layout gives 1..26; Alt with a letter gives 0 and the
+    // scan code of the letter's place on the keyboard.
+    letterKey: function(event, ctrl, alt) {
+      if (alt) {
+        var place = /^Key([A-Z])$/.exec(event.code || '');
+        return place ? QvDisplay.extended(QvDisplay.letterScanCodes[place[1].charCodeAt(0) - 65]) : null;
+      }
+      if (!ctrl || event.key.length !== 1) return null;
+      var letter = event.key.toUpperCase().charCodeAt(0);
+      return letter >= 65 && letter <= 90 ? QvDisplay.character(letter - 64) : null;
+    },
+
+    // Only ASCII characters have the same code here as on the original keyboard.
+    printable: function(event, ctrl, alt) {
+      if (ctrl || alt || event.key.length !== 1) return null;
+      var code = event.key.charCodeAt(0);
+      return code >= 32 && code < 127 ? QvDisplay.character(code) : null;
+    },
+
+    isBreak: function(event) {
+      return event.ctrlKey && (event.code === 'Pause' || event.key === 'Pause' || event.key === 'Cancel');
+    },
+
+    // The packed event a key press gives, or null when the program does not take it
+    // (it is then left to the browser). AltGr selects characters only.
+    translate: function(event) {
+      if (QvDisplay.isBreak(event)) return QvDisplay.BREAK << 16;
+      var altGr = !!(event.getModifierState && event.getModifierState('AltGraph'));
+      var ctrl = event.ctrlKey && !altGr;
+      var alt = event.altKey && !altGr;
+      var steps = [QvDisplay.controlKey, QvDisplay.cursorKey, QvDisplay.functionKey,
+                   QvDisplay.letterKey, QvDisplay.printable];
+      for (var i = 0; i < steps.length; ++i) {
+        var packed = steps[i](event, ctrl, alt);
+        if (packed !== null) return packed;
+      }
+      return null;
+    },
+
+    keydown: function(event) {
+      if (ABORT) {
+        // Ended without the runtime's exit (a runtime error): the keys are the browser's.
+        QvDisplay.stop();
+        return;
+      }
+      var packed = QvDisplay.translate(event);
+      if (packed === null) return;
+      event.preventDefault();
+      QvDisplay.queue.push(packed);
+      if (QvDisplay.wake) QvDisplay.wake();
+    },
+
+    // Takes the keyboard from the moment the page has loaded, before graphics mode opens.
+    listen: function() {
+      if (typeof window === 'undefined' || typeof document === 'undefined') return;
+      window.addEventListener('keydown', QvDisplay.keydown);
+      Module['display'] = QvDisplay;
+      addOnExit(QvDisplay.stop);
+    },
+
+    // Gives the keyboard back to the browser once the program has ended.
+    stop: function() {
+      window.removeEventListener('keydown', QvDisplay.keydown);
+      QvDisplay.waitingForKey = false;
+      QvDisplay.queue.length = 0;
+    },
+
+    pendingKeys: function() { return QvDisplay.queue.length; },
+
+    // Sleeps until `wake` is called or `ms` milliseconds have passed (a negative `ms`:
+    // only until the browser has had its turn). Keys and timers resume the program
+    // through callUserCallback, which lets the program's exit end the run cleanly.
+    sleep: function(ms) {
+      return Asyncify.handleSleep(function(wakeUp) {
+        var done = false;
+        var timer = null;
+        var resume = function() {
+          if (done) return;
+          done = true;
+          QvDisplay.wake = null;
+          if (timer !== null) clearTimeout(timer);
+          callUserCallback(wakeUp);
+        };
+        if (ms < 0) {
+          // A message comes back at once, unlike a timer, which the browser delays.
+          var channel = new MessageChannel();
+          channel.port1.onmessage = resume;
+          channel.port2.postMessage(0);
+        } else {
+          QvDisplay.wake = resume;
+          timer = setTimeout(resume, ms);
+        }
+      });
+    },
+  },
+
+  qv_page_open__deps: ['$QvDisplay'],
+  qv_page_open: function(width, height) {
+    if (!Module['display']) return 0;
+    var canvas = Module['canvas'] || document.getElementById('screen');
+    if (!canvas || !canvas.getContext) return 0;
+    canvas.width = width;
+    canvas.height = height;
+    var context = canvas.getContext('2d', {alpha: false});
+    if (!context) return 0;
+    QvDisplay.context = context;
+    QvDisplay.image = context.createImageData(width, height);
+    if (canvas.focus) canvas.focus();
+    return 1;
+  },
+
+  qv_page_show__deps: ['$QvDisplay'],
+  qv_page_show: function(pixels) {
+    var image = QvDisplay.image;
+    if (!image) return;
+    image.data.set(HEAPU8.subarray(pixels, pixels + image.data.length));
+    QvDisplay.context.putImageData(image, 0, 0);
+  },
+
+  qv_page_take_event__deps: ['$QvDisplay'],
+  qv_page_take_event: function() {
+    if (QvDisplay.queue.length === 0) return -1;
+    QvDisplay.waitingForKey = false;
+    return QvDisplay.queue.shift();
+  },
+
+  qv_page_yield__deps: ['$QvDisplay'],
+  qv_page_yield: function() {
+    return QvDisplay.sleep(-1);
+  },
+
+  qv_page_wait__deps: ['$QvDisplay'],
+  qv_page_wait: function(timeout_ms) {
+    // Asyncify calls this again when the program resumes; only the first call waits.
+    if (Asyncify.state === Asyncify.State.Normal) QvDisplay.waitingForKey = true;
+    return QvDisplay.sleep(timeout_ms);
+  },
+});

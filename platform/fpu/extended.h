@@ -1,0 +1,269 @@
+// Extended: the 80-bit extended-precision number (64-bit significand) in software, so
+// that every figure comes out bit for bit the same on every machine and compiler.
+// Every operation rounds once, to nearest with ties to even.
+//
+// The exponent range is that of the 80-bit format without its subnormals: a result
+// beyond the largest finite value is an overflow fault, one below the smallest normal
+// value becomes zero. Zero is always +0.
+#pragma once
+
+#include <bit>
+#include <compare>
+#include <concepts>
+#include <cstdint>
+
+#include "platform/fpu/fatal.h"
+#include "platform/fpu/int128.h"
+#include "platform/fpu/multiword.h"
+#include "platform/fpu/pi.h"
+
+namespace qv {
+
+namespace detail {
+struct ExtendedAccess;
+}
+
+class Extended {
+public:
+    constexpr Extended() = default;  // +0
+
+    // Integers enter exactly. There is deliberately no conversion from double or float,
+    // so a decimal literal cannot slip into a formula.
+    template <std::integral I>
+        requires(!std::same_as<I, bool>)
+    constexpr Extended(I value)  // NOLINT(google-explicit-constructor): formulas mix ints
+    {
+        static_assert(sizeof(I) <= sizeof(std::uint64_t));
+        if (value == 0) return;
+        std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+        if constexpr (std::signed_integral<I>) {
+            negative_ = value < 0;
+            if (negative_) magnitude = 0 - magnitude;
+        }
+        const int shift = std::countl_zero(magnitude);
+        significand_ = magnitude << shift;
+        exponent_ = 63 - shift;
+    }
+    Extended(float) = delete;
+    Extended(double) = delete;
+    Extended(long double) = delete;
+
+    // sign * significand * 2^(exponent - 63); significand has its top bit set unless zero.
+    // A significand without its top bit set is normalized (exactly); zero gives +0.
+    static constexpr Extended from_parts(bool negative, std::int32_t exponent,
+                                         std::uint64_t significand) {
+        if (significand == 0) return Extended();
+        const int shift = std::countl_zero(significand);
+        return Extended(negative, exponent - shift, significand << shift);
+    }
+
+    constexpr bool negative() const { return negative_; }
+    constexpr std::int32_t exponent() const { return exponent_; }
+    constexpr std::uint64_t significand() const { return significand_; }
+    constexpr bool is_zero() const { return significand_ == 0; }
+
+    friend constexpr Extended operator-(Extended x) {
+        x.negative_ = !x.negative_ && !x.is_zero();
+        return x;
+    }
+    friend constexpr bool operator==(Extended, Extended) = default;
+
+private:
+    friend struct detail::ExtendedAccess;
+
+    constexpr Extended(bool negative, std::int32_t exponent, std::uint64_t significand)
+        : negative_(negative), exponent_(exponent), significand_(significand) {}
+
+    bool negative_ = false;
+    std::int32_t exponent_ = 0;  // unbiased: value = significand * 2^(exponent - 63)
+    std::uint64_t significand_ = 0;
+};
+
+namespace detail {
+
+// The exponent range of the 80-bit format's normal numbers.
+inline constexpr std::int32_t kMaxExponent = 16383;
+inline constexpr std::int32_t kMinExponent = -16382;
+
+struct ExtendedAccess {
+    // A normalized, nonzero value within range.
+    static constexpr Extended make(bool negative, std::int32_t exponent,
+                                   std::uint64_t significand) {
+        return Extended(negative, exponent, significand);
+    }
+};
+
+// The final step of every operation: a normalized significand and an exponent that may
+// lie outside the format's range.
+constexpr Extended pack(bool negative, std::int64_t exponent, std::uint64_t significand) {
+    if (exponent > kMaxExponent) fpu_fault(FpuFault::kOverflow);
+    if (exponent < kMinExponent) return Extended();  // underflow is masked
+    return ExtendedAccess::make(negative, static_cast<std::int32_t>(exponent), significand);
+}
+
+// Rounds mantissa * 2^(exponent - 127) to 64 bits, to nearest with ties to even. The
+// mantissa has bit 127 set; `inexact` says that nonzero bits were dropped below it.
+constexpr Extended round_to_extended(bool negative, std::int64_t exponent, u128 mantissa,
+                                     bool inexact = false) {
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    std::uint64_t significand = high64(mantissa);
+    const std::uint64_t rest = low64(mantissa);
+    const bool up = rest > kHalf || (rest == kHalf && (inexact || (significand & 1) != 0));
+    if (up && ++significand == 0) {
+        significand = kHalf;
+        ++exponent;
+    }
+    return pack(negative, exponent, significand);
+}
+
+// Rounds the integer `value` * 2^-fraction_bits.
+template <std::size_t N>
+constexpr Extended round_multiword(bool negative, const Multiword<N>& value, int fraction_bits) {
+    const int length = bit_length(value);
+    if (length == 0) return Extended();
+    const Window top = window128(value, length - 1);
+    return round_to_extended(negative, length - 1 - fraction_bits, top.bits, top.inexact);
+}
+
+}  // namespace detail
+
+// Correctly rounded arithmetic. Free functions, so that Real48 and integers convert on
+// either side of an operator.
+constexpr Extended operator+(Extended a, Extended b) {
+    using detail::u128;
+    if (a.is_zero()) return b;
+    if (b.is_zero()) return a;
+    const bool a_smaller = a.exponent() < b.exponent() ||
+                           (a.exponent() == b.exponent() && a.significand() < b.significand());
+    const Extended big = a_smaller ? b : a;
+    const Extended small = a_smaller ? a : b;
+
+    // Both significands sit at bit 126, leaving a carry bit above and 63 guard bits below.
+    // The smaller is shifted into place; any bits shifted out are jammed into its lowest
+    // bit, which rounds the same as the exact sum because every rounding boundary lies on
+    // a multiple of 2^61 here.
+    const u128 big_bits = static_cast<u128>(big.significand()) << 63;
+    const std::int64_t distance = std::int64_t{big.exponent()} - small.exponent();
+    u128 small_bits = 1;
+    if (distance < 127) {
+        const u128 exact = static_cast<u128>(small.significand()) << 63;
+        small_bits = exact >> distance;
+        if ((small_bits << distance) != exact) small_bits |= 1;
+    }
+
+    u128 sum = 0;
+    if (big.negative() == small.negative()) {
+        sum = big_bits + small_bits;
+    } else {
+        sum = big_bits - small_bits;
+        if (sum == 0) return Extended();
+    }
+    const int shift = detail::countl_zero128(sum);
+    return detail::round_to_extended(big.negative(), std::int64_t{big.exponent()} + 1 - shift,
+                                     sum << shift);
+}
+
+constexpr Extended operator-(Extended a, Extended b) { return a + -b; }
+
+constexpr Extended operator*(Extended a, Extended b) {
+    using detail::u128;
+    if (a.is_zero() || b.is_zero()) return Extended();
+    u128 product = static_cast<u128>(a.significand()) * b.significand();
+    std::int64_t exponent = std::int64_t{a.exponent()} + b.exponent();
+    if ((product >> 127) != 0) {
+        ++exponent;
+    } else {
+        product <<= 1;
+    }
+    return detail::round_to_extended(a.negative() != b.negative(), exponent, product);
+}
+
+constexpr Extended operator/(Extended a, Extended b) {
+    using detail::u128;
+    if (b.is_zero()) detail::fpu_fault(detail::FpuFault::kDivisionByZero);
+    if (a.is_zero()) return Extended();
+    const std::uint64_t divisor = b.significand();
+    std::uint64_t high = a.significand();
+    std::uint64_t low = 0;
+    std::int64_t exponent = std::int64_t{a.exponent()} - b.exponent();
+    // Scale the dividend so that the quotient has exactly 64 bits.
+    if (high >= divisor) {
+        low = high << 63;
+        high >>= 1;
+    } else {
+        --exponent;
+    }
+    auto [quotient, remainder] = detail::divide_128_by_64(high, low, divisor);
+    // A quotient of 64-bit significands is never exactly halfway between two values.
+    const u128 twice_remainder = static_cast<u128>(remainder) << 1;
+    const bool up = twice_remainder > divisor || (twice_remainder == divisor && (quotient & 1));
+    if (up && ++quotient == 0) {
+        quotient = std::uint64_t{1} << 63;
+        ++exponent;
+    }
+    return detail::pack(a.negative() != b.negative(), exponent, quotient);
+}
+
+constexpr std::partial_ordering operator<=>(Extended a, Extended b) {
+    const auto magnitude = [](Extended x, Extended y) {
+        if (x.is_zero() || y.is_zero()) return !x.is_zero() <=> !y.is_zero();
+        if (x.exponent() != y.exponent()) return x.exponent() <=> y.exponent();
+        return x.significand() <=> y.significand();
+    };
+    if (a.negative() != b.negative()) {
+        return a.negative() ? std::partial_ordering::less : std::partial_ordering::greater;
+    }
+    const std::strong_ordering order = a.negative() ? magnitude(b, a) : magnitude(a, b);
+    return order;
+}
+
+constexpr Extended abs(Extended x) { return x.negative() ? -x : x; }
+
+Extended sqrt(Extended x);
+Extended sin(Extended x);
+Extended cos(Extended x);
+Extended atan(Extended x);
+
+// Truncation toward zero to a 32-bit signed integer; out of range is an invalid operation.
+constexpr std::int32_t trunc(Extended x) {
+    if (x.is_zero() || x.exponent() < 0) return 0;
+    if (x.exponent() >= 31) {
+        const bool is_int32_min = x.negative() && x.exponent() == 31 &&
+                                  x.significand() == (std::uint64_t{1} << 63);
+        if (!is_int32_min) detail::fpu_fault(detail::FpuFault::kInvalidOperation);
+        return INT32_MIN;
+    }
+    const auto magnitude = static_cast<std::int32_t>(x.significand() >> (63 - x.exponent()));
+    return x.negative() ? -magnitude : magnitude;
+}
+
+// The nearest Extended to num/den (den > 0), for named constants.
+constexpr Extended nearest_ratio(std::int64_t num, std::int64_t den) {
+    if (den <= 0) detail::fpu_fault(detail::FpuFault::kInvalidOperation);
+    return Extended(num) / Extended(den);
+}
+
+// The nearest Extended to pi * num/den (den > 0). pi is known to 576 fraction bits, so
+// the exact value lies between two bounds; both round alike for every constant the
+// program uses, and a pair that did not would stop the compilation.
+constexpr Extended nearest_pi_times(std::int64_t num, std::int64_t den) {
+    if (den <= 0) detail::fpu_fault(detail::FpuFault::kInvalidOperation);
+    if (num == 0) return Extended();
+    const std::uint64_t n =
+        num < 0 ? 0 - static_cast<std::uint64_t>(num) : static_cast<std::uint64_t>(num);
+    const auto d = static_cast<std::uint64_t>(den);
+    detail::Multiword<11> below;
+    for (std::size_t i = 0; i < detail::kPi.limb.size(); ++i) below.limb[i] = detail::kPi.limb[i];
+    mul_small(below, n);
+    // pi * 2^576 * n lies in [below, below + n); divided by d, in [below, above].
+    detail::Multiword<11> above = below + detail::Multiword<11>{{n}};
+    div_small(below, d);
+    div_small(above, d);
+    above = above + detail::Multiword<11>{{1}};
+    const Extended low = detail::round_multiword(num < 0, below, detail::kPiFractionBits);
+    const Extended high = detail::round_multiword(num < 0, above, detail::kPiFractionBits);
+    if (!(low == high)) detail::fpu_fault(detail::FpuFault::kInvalidOperation);
+    return low;
+}
+
+}  // namespace qv

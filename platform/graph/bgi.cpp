@@ -1,0 +1,193 @@
+#include "platform/graph/bgi.h"
+
+#include <array>
+
+#include "platform/graph/raster.h"
+#include "platform/graph/stroked_font.h"
+
+namespace qv {
+namespace {
+
+// Drivers 1..10 are the library's built-in ones; installed drivers are numbered on.
+constexpr std::int16_t kFirstUserDriver = 11;
+constexpr std::int16_t kSvgaMode = 4;
+constexpr std::int16_t kErrorNotFound = -3;
+constexpr std::int16_t kErrorInvalidFont = -13;
+
+// Font numbers of the stroked fonts, by the identifier inside their image.
+struct FontNumber {
+    std::string_view id;
+    std::int16_t number;
+};
+constexpr std::array kFontNumbers{
+    FontNumber{"TRIP", 1}, FontNumber{"LITT", 2}, FontNumber{"SANS", 3}, FontNumber{"GOTH", 4},
+    FontNumber{"SCRI", 5}, FontNumber{"SIMP", 6}, FontNumber{"TSCR", 7}, FontNumber{"LCOM", 8},
+    FontNumber{"EURO", 9}, FontNumber{"BOLD", 10},
+};
+
+Session& session() { return Session::current(); }
+
+// Every drawing call needs graphics mode; without it the library ends the program.
+Session& open_session() {
+    Session& s = session();
+    if (!s.graph.open) {
+        s.say("BGI Error: Graphics not initialized (use InitGraph)");
+        s.end(1);
+    }
+    return s;
+}
+
+std::uint8_t colour_index(std::int16_t colour) { return static_cast<std::uint8_t>(colour); }
+
+}  // namespace
+
+std::int16_t InstallUserDriver(std::string_view name, DetectFunction detect) {
+    Session& s = session();
+    s.user_drivers.push_back({.name = std::string(name), .detect = detect});
+    const auto number = static_cast<std::int16_t>(kFirstUserDriver + s.user_drivers.size() - 1);
+    s.trace.call_returning(number, "InstallUserDriver", name, TraceWord{detect != nullptr ? "callback" : "nil"});
+    return number;
+}
+
+std::int16_t RegisterBGIdriver(const BgiImage& image) {
+    Session& s = session();
+    std::int16_t number = kErrorNotFound;
+    for (std::size_t i = 0; i < s.user_drivers.size(); ++i) {
+        if (s.user_drivers[i].name != image.id) continue;
+        s.user_drivers[i].image_registered = true;
+        number = static_cast<std::int16_t>(kFirstUserDriver + i);
+        break;
+    }
+    s.trace.call_returning(number, "RegisterBGIdriver", TraceWord{image.id});
+    return number;
+}
+
+void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view path) {
+    Session& s = session();
+    s.trace.call("InitGraph", driver, mode, path);
+    if (driver != 0) return;  // only automatic detection is supported
+    // Detection asks the installed drivers' callbacks in order; the first answer of 0
+    // or more names the driver and its mode.
+    for (std::size_t i = 0; i < s.user_drivers.size(); ++i) {
+        const auto& entry = s.user_drivers[i];
+        if (entry.detect == nullptr) continue;
+        const std::int16_t detected = entry.detect();
+        if (detected < 0) continue;
+        if (detected != kSvgaMode || !entry.image_registered) return;
+        if (!s.open_graphics()) return;
+        driver = static_cast<std::int16_t>(kFirstUserDriver + i);
+        mode = detected;
+        return;
+    }
+}
+
+void CloseGraph() {
+    Session& s = session();
+    s.trace.call("CloseGraph");
+    s.close_graphics();
+}
+
+void RestoreCrtMode() { session().trace.call("RestoreCrtMode"); }
+
+void SetColor(std::int16_t colour) {
+    Session& s = session();
+    s.trace.call("SetColor", colour);
+    open_session().graph.colour = colour_index(colour);
+}
+
+void SetFillStyle(std::int16_t pattern, std::int16_t colour) {
+    Session& s = session();
+    s.trace.call("SetFillStyle", pattern, colour);
+    auto& graph = open_session().graph;
+    graph.fill_pattern = pattern;
+    graph.fill_colour = colour_index(colour);
+}
+
+void SetTextStyle(std::int16_t font, std::int16_t direction, std::int16_t size) {
+    Session& s = session();
+    s.trace.call("SetTextStyle", font, direction, size);
+    auto& graph = open_session().graph;
+    graph.font = font;
+    graph.text_direction = direction;
+    graph.text_size = size;
+}
+
+std::int16_t RegisterBGIfont(const BgiImage& image) {
+    Session& s = session();
+    std::int16_t number = kErrorInvalidFont;
+    const StrokedFont* font = find_stroked_font(image.id);
+    for (const auto& entry : kFontNumbers) {
+        if (font == nullptr || entry.id != image.id) continue;
+        if (s.registered_fonts.size() <= std::size_t(entry.number)) {
+            s.registered_fonts.resize(std::size_t(entry.number) + 1, nullptr);
+        }
+        s.registered_fonts[std::size_t(entry.number)] = font;
+        number = entry.number;
+    }
+    s.trace.call_returning(number, "RegisterBGIfont", TraceWord{image.id});
+    return number;
+}
+
+void MoveTo(std::int16_t x, std::int16_t y) {
+    Session& s = session();
+    s.trace.call("MoveTo", x, y);
+    auto& graph = open_session().graph;
+    graph.x = x;
+    graph.y = y;
+}
+
+void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+    Session& s = session();
+    s.trace.call("Line", x1, y1, x2, y2);
+    draw_line(open_session().screen, x1, y1, x2, y2, s.graph.colour);
+    s.drew();
+}
+
+void LineTo(std::int16_t x, std::int16_t y) {
+    Session& s = session();
+    s.trace.call("LineTo", x, y);
+    auto& graph = open_session().graph;
+    draw_line(s.screen, graph.x, graph.y, x, y, graph.colour);
+    graph.x = x;
+    graph.y = y;
+    s.drew();
+}
+
+void LineRel(std::int16_t dx, std::int16_t dy) {
+    Session& s = session();
+    s.trace.call("LineRel", dx, dy);
+    auto& graph = open_session().graph;
+    const int x = graph.x + dx;
+    const int y = graph.y + dy;
+    draw_line(s.screen, graph.x, graph.y, x, y, graph.colour);
+    graph.x = x;
+    graph.y = y;
+    s.drew();
+}
+
+void Bar(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+    Session& s = session();
+    s.trace.call("Bar", x1, y1, x2, y2);
+    fill_bar(open_session().screen, x1, y1, x2, y2, s.graph.fill_colour);
+    s.drew();
+}
+
+void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+    Session& s = session();
+    s.trace.call("Rectangle", x1, y1, x2, y2);
+    draw_rectangle(open_session().screen, x1, y1, x2, y2, s.graph.colour);
+    s.drew();
+}
+
+void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
+    Session& s = session();
+    s.trace.call("OutTextXY", x, y, text);
+    const auto& graph = open_session().graph;
+    const auto font = std::size_t(graph.font);
+    if (font < s.registered_fonts.size() && s.registered_fonts[font] != nullptr) {
+        draw_text(s.screen, *s.registered_fonts[font], graph.text_size, x, y, text, graph.colour);
+    }
+    s.drew();
+}
+
+}  // namespace qv

@@ -1,0 +1,17 @@
+// Screenshots: a framebuffer written as an 8-bit indexed PNG, so that every pixel keeps its
+// palette index and two screenshots can be compared byte for byte.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/graph/framebuffer.h"
+#include "platform/graph/palette.h"
+
+namespace qv {
+
+// Writes fb to out as a PNG whose 256-entry palette is `palette` (8 bits per channel).
+// Throws std::runtime_error when libpng reports an error (a failed write, for instance).
+void write_indexed_png(std::FILE* out, const Framebuffer& fb,
+                       const Palette& palette = vga_palette_8bit());
+
+}  // namespace qv

@@ -1,0 +1,39 @@
+// The outputs of a run in the WebAssembly build, which has no files: the trace goes to
+// standard output only (the terminal under Node.js, the page's trace box in a browser),
+// and screenshots are not taken.
+#include <cstdio>
+
+#include "platform/io/run_outputs.h"
+
+namespace qv {
+namespace {
+
+class StreamOutputs final : public RunOutputs {
+  public:
+    explicit StreamOutputs(bool trace) : trace_(trace ? stdout : nullptr) {}
+
+    std::FILE* trace_stream() override { return trace_; }
+
+    int finish(int code, const Framebuffer*) override {
+        if (trace_ != nullptr) std::fflush(trace_);
+        return code;
+    }
+
+  private:
+    std::FILE* trace_;
+};
+
+}  // namespace
+
+std::variant<std::unique_ptr<RunOutputs>, std::string> RunOutputs::open(const Paths& paths) {
+    if (!paths.screenshot.empty()) {
+        return std::string("--screenshot is not available in the WebAssembly build");
+    }
+    if (!paths.trace.empty() && paths.trace != "-") {
+        return std::string(
+            "the WebAssembly build writes the trace only to standard output (--trace -)");
+    }
+    return std::make_unique<StreamOutputs>(paths.trace == "-");
+}
+
+}  // namespace qv

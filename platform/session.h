@@ -1,0 +1,111 @@
+// The platform's whole state for one run of the program: the screen, the graphics
+// library's drawing state, the keyboard, the trace and the back end that shows it all.
+// The graphics and console calls (SetColor, ReadKey, ...) work on the current session.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backends/backend.h"
+#include "platform/console/key_script.h"
+#include "platform/graph/framebuffer.h"
+#include "platform/trace.h"
+
+namespace qv {
+
+struct StrokedFont;
+
+using DetectFunction = std::int16_t (*)();
+
+struct SessionConfig {
+    // Keys read before the keyboard; its end ends a run that has no interactive display.
+    std::vector<ScriptKey> script;
+    // Opens the back end when graphics mode opens; null means the display is unavailable.
+    std::function<std::unique_ptr<Backend>()> open_backend;
+    std::FILE* trace = nullptr;     // null: no trace
+    std::FILE* console = stdout;    // where "^C" and error lines go
+    // Runs once as the program ends, with its exit code and the screen when graphics mode
+    // was ever open; returns the exit code to end with.
+    std::function<int(int code, const Framebuffer* screen)> on_end;
+};
+
+// The graphics library's drawing state, as the drawing calls read and change it.
+struct GraphState {
+    bool open = false;
+    bool was_opened = false;
+    std::uint8_t colour = 255;
+    std::uint8_t fill_colour = 255;
+    std::int16_t fill_pattern = 1;
+    std::int16_t font = 0;
+    std::int16_t text_direction = 0;
+    std::int16_t text_size = 1;
+    int x = 0;  // current position
+    int y = 0;
+};
+
+struct DriverEntry {
+    std::string name;
+    DetectFunction detect = nullptr;
+    bool image_registered = false;
+};
+
+// Keys waiting to be read and a pending Ctrl-Break.
+struct Keyboard {
+    std::size_t script_next = 0;
+    std::deque<std::uint8_t> typed;
+    bool break_pressed = false;
+};
+
+class Session {
+public:
+    explicit Session(SessionConfig config);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The session the graphics and console calls work on.
+    static Session& current();
+
+    // Ends the program: flushes the trace, hands the screen to on_end, closes the back
+    // end and exits the process with the code on_end returns.
+    [[noreturn]] void end(int code);
+
+    // Graphics mode: opening asks the configured back end; closing releases it.
+    bool open_graphics();
+    void close_graphics();
+
+    // Called after every drawing call: while a figure draws, shows the screen once per
+    // display frame and takes in the keys typed meanwhile.
+    void drew();
+
+    // Writes a line to the console, after everything traced so far.
+    void say(std::string_view line);
+
+    // The console's ReadKey: the next key value, waiting for one when none is there.
+    std::uint8_t read_key();
+
+    Framebuffer screen;
+    GraphState graph;
+    std::vector<DriverEntry> user_drivers;
+    std::vector<const StrokedFont*> registered_fonts;  // indexed by font number
+    Keyboard keyboard;
+    Tracer trace;
+
+private:
+    void take_events(const std::vector<InputEvent>& events);
+    void check_interrupt();
+    [[noreturn]] void break_program();
+
+    SessionConfig config_;
+    std::unique_ptr<Backend> backend_;
+    std::uint64_t last_present_ms_ = 0;
+    unsigned drawing_calls_ = 0;
+    std::vector<InputEvent> events_;
+};
+
+}  // namespace qv

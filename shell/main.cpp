@@ -1,0 +1,64 @@
+// quovendral: the line-art demo. Parses the options, prepares the platform and runs the
+// program exactly as it always ran: graphics mode, the menu, the figures.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "platform/backends/display.h"
+#include "platform/console/interrupt.h"
+#include "platform/io/run_outputs.h"
+#include "platform/session.h"
+#include "shell/options.h"
+#include "shell/program.h"
+
+namespace {
+
+constexpr std::string_view kVersion = "quovendral 1.0.0";
+
+qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& outputs) {
+    qv::SessionConfig config;
+    config.script = options.keys;
+    config.trace = outputs.trace_stream();
+    config.on_end = [&outputs](int code, const qv::Framebuffer* screen) {
+        return outputs.finish(code, screen);
+    };
+    if (options.headless) {
+        config.open_backend = [] { return qv::make_headless_backend(); };
+    } else {
+        config.open_backend = [scale = options.scale] {
+            return qv::open_display({.scale = scale});
+        };
+    }
+    return config;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const auto parsed = qv::parse_options(args);
+    if (const auto* error = std::get_if<qv::OptionsError>(&parsed)) {
+        std::fprintf(stderr, "%s\n", error->message.c_str());
+        return 2;
+    }
+    const auto& options = std::get<qv::Options>(parsed);
+    if (options.help) {
+        std::fwrite(qv::usage_text().data(), 1, qv::usage_text().size(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%.*s\n", int(kVersion.size()), kVersion.data());
+        return 0;
+    }
+
+    auto opened = qv::RunOutputs::open({.screenshot = options.screenshot, .trace = options.trace});
+    if (const auto* error = std::get_if<std::string>(&opened)) {
+        std::fprintf(stderr, "quovendral: %s\n", error->c_str());
+        return 2;
+    }
+    auto& outputs = *std::get<std::unique_ptr<qv::RunOutputs>>(opened);
+
+    qv::install_interrupt_handler();
+    qv::Session session(session_config(options, outputs));
+    session.end(qv::RunProgram());
+}

@@ -1,0 +1,110 @@
+#include "shell/options.h"
+
+#include <charconv>
+#include <optional>
+
+namespace qv {
+namespace {
+
+constexpr int kMaxScale = 16;
+
+OptionsError error(std::string_view what) {
+    return {std::string("quovendral: ") + std::string(what) + " (see 'quovendral --help')"};
+}
+
+// Splits "--name=value" into its parts; a plain "--name" has no value.
+struct Argument {
+    std::string_view name;
+    std::optional<std::string_view> value;
+};
+
+Argument split(std::string_view arg) {
+    const auto equals = arg.find('=');
+    if (!arg.starts_with("--") || equals == std::string_view::npos) return {arg, std::nullopt};
+    return {arg.substr(0, equals), arg.substr(equals + 1)};
+}
+
+std::optional<int> parse_scale(std::string_view text) {
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
+    if (value < 1 || value > kMaxScale) return std::nullopt;
+    return value;
+}
+
+std::optional<OptionsError> apply(std::string_view name, std::string_view value, Options& options) {
+    if (name == "--keys") {
+        auto parsed = parse_key_script(value);
+        if (auto* bad = std::get_if<KeyScriptError>(&parsed)) {
+            return error("bad key '" + bad->token + "' in --keys");
+        }
+        options.keys = std::move(std::get<std::vector<ScriptKey>>(parsed));
+    } else if (name == "--screenshot" || name == "--trace") {
+        if (value.empty()) return error(std::string(name) + " needs a file name");
+        (name == "--trace" ? options.trace : options.screenshot) = value;
+    } else if (name == "--scale") {
+        const auto scale = parse_scale(value);
+        if (!scale) return error("--scale takes a whole number from 1 to 16, not '" + std::string(value) + "'");
+        options.scale = *scale;
+    }
+    return std::nullopt;
+}
+
+bool takes_value(std::string_view name) {
+    return name == "--keys" || name == "--screenshot" || name == "--trace" || name == "--scale";
+}
+
+}  // namespace
+
+std::variant<Options, OptionsError> parse_options(std::span<const std::string_view> args) {
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto [name, inline_value] = split(args[i]);
+        if (takes_value(name)) {
+            std::string_view value;
+            if (inline_value) {
+                value = *inline_value;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return error(std::string(name) + " needs a value");
+            }
+            if (auto failure = apply(name, value, options)) return *failure;
+        } else if (inline_value) {
+            return error(std::string(name) + " takes no value");
+        } else if (name == "--headless") {
+            options.headless = true;
+        } else if (name == "--help" || name == "-h") {
+            options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
+        } else if (name.starts_with("-")) {
+            return error("unknown option '" + std::string(name) + "'");
+        } else {
+            return error("unexpected argument '" + std::string(name) + "'");
+        }
+    }
+    return options;
+}
+
+std::string_view usage_text() {
+    return R"(Usage: quovendral [options]
+The 1024 x 768 line-art demo. Arrow keys select a figure, Enter draws it, Esc quits.
+
+Options:
+  --headless          draw into memory only, with no window; keys come from --keys
+  --keys SCRIPT       keys to read first, separated by spaces: Enter Esc Up Down Left
+                      Right Space Tab Backspace F1..F10 CtrlBreak, a single character,
+                      #N (character code N) or #0:N (an extended key, 0 then N)
+  --screenshot FILE   when the program ends, write the screen to FILE as an indexed PNG
+  --trace FILE        write every graphics and keyboard call to FILE (- for standard output)
+  --scale N           window size N x 1024 by N x 768 (default: the largest that fits)
+  --help              show this help and exit
+  --version           show the version and exit
+
+In the window, F11 or Alt+Enter toggles fullscreen.
+)";
+}
+
+}  // namespace qv

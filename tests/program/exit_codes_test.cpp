@@ -1,0 +1,107 @@
+// The built program, run as a user runs it: exit codes, console lines, option errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+
+namespace qv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+ProcessResult run_quovendral(std::vector<std::string> args, const TempDir& dir,
+                             ProcessOptions options = {}) {
+    options.argv = {QUOVENDRAL_BINARY};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    return run_process(std::move(options), 60s, dir.path());
+}
+
+TEST(ExitCodes, EscEndsWithZeroAndSaysNothing) {
+    const TempDir dir;
+    const auto result = run_quovendral({"--headless", "--keys", "Right Esc"}, dir);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(ExitCodes, CtrlBreakEndsWith255AfterSayingCaret) {
+    const TempDir dir;
+    const auto result = run_quovendral({"--headless", "--keys", "Right CtrlBreak Esc"}, dir);
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_EQ(result.out, "^C\n");
+}
+
+TEST(ExitCodes, NoDisplayGivesTheGraphicsErrorAndOne) {
+    const TempDir dir;
+    ProcessOptions options;
+    options.environment = {{"DISPLAY", std::nullopt},
+                           {"WAYLAND_DISPLAY", std::nullopt},
+                           {"SDL_VIDEODRIVER", "x11"}};
+    const auto shot = dir.path() / "never.png";
+    const auto result =
+        run_quovendral({"--keys", "Esc", "--screenshot", shot.string()}, dir, options);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
+    EXPECT_FALSE(std::filesystem::exists(shot)) << "nothing was drawn, so nothing is saved";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2)  // the child's captured stdout and stderr only
+        << "no temporary file is left behind";
+}
+
+struct BadInput {
+    std::vector<std::string> args;
+    std::string says;  // part of the one-line error
+};
+
+class BadInputs : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputs, AreRejectedWithOneLineAndTwo) {
+    const TempDir dir;
+    const auto result = run_quovendral(GetParam().args, dir);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(GetParam().says), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadInputs,
+    testing::Values(BadInput{{"--fast"}, "unknown option '--fast'"},
+                    BadInput{{"--headless", "--keys"}, "--keys needs a value"},
+                    BadInput{{"--headless", "--keys", "Enter Ente Esc"}, "bad key 'Ente'"},
+                    BadInput{{"--headless", "--keys", "#256"}, "bad key '#256'"},
+                    BadInput{{"--headless", "--keys", "#0:x"}, "bad key '#0:x'"},
+                    BadInput{{"--scale", "0"}, "--scale takes a whole number"},
+                    BadInput{{"--headless=yes"}, "--headless takes no value"},
+                    BadInput{{"menu"}, "unexpected argument 'menu'"},
+                    BadInput{{"--headless", "--screenshot", "/nonexistent/dir/menu.png"},
+                             "cannot write /nonexistent/dir/menu.png"},
+                    BadInput{{"--headless", "--trace", "/nonexistent/dir/trace.txt"},
+                             "cannot write /nonexistent/dir/trace.txt"}));
+
+TEST(ExitCodes, HelpAndVersionAnswerAndEnd) {
+    const TempDir dir;
+    const auto help = run_quovendral({"--help"}, dir);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: quovendral")) << help.out;
+    const auto version = run_quovendral({"--version"}, dir);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(version.out.starts_with("quovendral ")) << version.out;
+}
+
+TEST(ExitCodes, AnUnwritableOutputStopsTheRunBeforeItStarts) {
+    const TempDir dir;
+    const auto trace = dir.path() / "trace.txt";
+    const auto result = run_quovendral(
+        {"--headless", "--keys", "Esc", "--trace", trace.string(), "--screenshot", "/nonexistent/a.png"},
+        dir);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_FALSE(std::filesystem::exists(trace));
+}
+
+}  // namespace
+}  // namespace qv::test

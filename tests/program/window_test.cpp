@@ -1,0 +1,227 @@
+// The program in a real window on a private X server: what the server shows for the
+// window, the codes that typed keys arrive as, Ctrl-Break, and closing the window.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/x11_window.h"
+#include "tests/support/xvfb_server.h"
+
+namespace qv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough for a slow sanitizer build to start, draw the menu and handle a few keys.
+constexpr auto kPatience = 15s;
+
+// The screen as the headless run saves it after the same keys.
+IndexedImage headless_screenshot(const std::string& keys, const TempDir& dir) {
+    const auto file = dir.path() / "headless.png";
+    ProcessOptions options;
+    options.argv = {QUOVENDRAL_BINARY, "--headless", "--screenshot", file.string()};
+    if (!keys.empty()) options.argv.insert(options.argv.end(), {"--keys", keys});
+    const ProcessResult result = run_process(options, 60s, dir.path());
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    return read_indexed_png(file);
+}
+
+// Where the window's picture differs from the screenshot with every pixel made a
+// scale x scale block, or nothing when they are the same.
+std::optional<std::string> difference(const RgbImage& shown, const IndexedImage& expected,
+                                      int scale) {
+    if (shown.width != expected.width * scale || shown.height != expected.height * scale) {
+        std::ostringstream text;
+        text << "window is " << shown.width << "x" << shown.height << ", expected "
+             << expected.width * scale << "x" << expected.height * scale;
+        return text.str();
+    }
+    int count = 0;
+    std::ostringstream first;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            const Rgb want = expected.palette[expected.at(x / scale, y / scale)];
+            const Rgb got = shown.at(x, y);
+            if (got == want) continue;
+            if (count++ == 0) {
+                first << "first at (" << x << ", " << y << "): shown " << int(got.r) << ","
+                      << int(got.g) << "," << int(got.b) << ", expected " << int(want.r) << ","
+                      << int(want.g) << "," << int(want.b);
+            }
+        }
+    }
+    if (count == 0) return std::nullopt;
+    return std::to_string(count) + " pixels differ, " + first.str();
+}
+
+// The trace's ReadKey results, in order.
+std::vector<int> read_keys(const std::string& trace) {
+    std::vector<int> codes;
+    std::istringstream lines(trace);
+    const std::string prefix = "ReadKey -> ";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(prefix)) codes.push_back(std::stoi(line.substr(prefix.size())));
+    }
+    return codes;
+}
+
+class WindowTest : public testing::Test {
+  protected:
+    explicit WindowTest(int screen_width = 1280, int screen_height = 1024)
+        : screen_width_(screen_width), screen_height_(screen_height) {}
+
+    void SetUp() override {
+        std::string why_not;
+        server_ = XvfbServer::start(screen_width_, screen_height_, why_not);
+        if (!server_) GTEST_SKIP() << "Xvfb cannot be started, no window tests: " << why_not;
+    }
+
+    // Starts the program on the test's X server, tracing to its standard output.
+    void start(std::vector<std::string> args) {
+        ProcessOptions options;
+        options.argv = {QUOVENDRAL_BINARY};
+        options.argv.insert(options.argv.end(), args.begin(), args.end());
+        // D-Bus and the modules that SDL loads for a window keep a few allocations to the
+        // end; the headless runs check the program's own memory.
+        options.environment = {{"DISPLAY", server_->display()},
+                               {"SDL_VIDEODRIVER", "x11"},
+                               {"LSAN_OPTIONS", "detect_leaks=0"}};
+        options.stdout_path = dir_.path() / "stdout.txt";
+        options.stderr_path = dir_.path() / "stderr.txt";
+        program_ = std::make_unique<ChildProcess>(options);
+        window_ = X11Window::find(server_->display(), "quovendral", kPatience);
+        ASSERT_TRUE(window_) << "no window appeared; the program said: " << err();
+    }
+
+    // Waits until the window shows the screenshot (the program handles keys in its own
+    // time); fails with the last difference seen if it never does.
+    void expect_window_shows(const IndexedImage& expected, int scale) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        std::optional<std::string> last;
+        do {
+            try {
+                last = difference(window_->capture(), expected, scale);
+            } catch (const std::exception& error) {
+                last = error.what();
+            }
+            if (!last) return;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        ADD_FAILURE() << "the window never showed the headless screen: " << *last;
+    }
+
+    std::optional<int> exit_code() { return program_->wait_for_exit(kPatience); }
+    std::string out() const { return read_text(dir_.path() / "stdout.txt"); }
+    std::string err() const { return read_text(dir_.path() / "stderr.txt"); }
+
+    const TempDir dir_;
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<ChildProcess> program_;
+    std::optional<X11Window> window_;
+
+  private:
+    int screen_width_;
+    int screen_height_;
+};
+
+TEST_F(WindowTest, ShowsWhatTheHeadlessRunDraws) {
+    const IndexedImage expected = headless_screenshot("Right Right", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--trace", "-"}));
+    ASSERT_TRUE(window_->type({"Right", "Right"}));
+    expect_window_shows(expected, 1);
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+TEST_F(WindowTest, DrawsItsPictureAgainWhenUncovered) {
+    const IndexedImage expected = headless_screenshot("", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
+    expect_window_shows(expected, 1);
+
+    // The program sends no new frame while it waits for a key: the window must repaint
+    // from what it was last given.
+    ASSERT_TRUE(window_->remap());
+    expect_window_shows(expected, 1);
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+struct TypedKey {
+    std::string name;        // as xdotool names it
+    std::vector<int> codes;  // what ReadKey returns for it, one call per code
+};
+
+TEST_F(WindowTest, TypedKeysArriveAsTheirKeyboardCodes) {
+    const std::vector<TypedKey> keys = {
+        {"Right", {0, 77}},  {"Left", {0, 75}},   {"Up", {0, 72}},       {"Down", {0, 80}},
+        {"Home", {0, 71}},   {"End", {0, 79}},    {"Prior", {0, 73}},    {"Next", {0, 81}},
+        {"Insert", {0, 82}}, {"Delete", {0, 83}}, {"KP_Up", {0, 72}},    {"F1", {0, 59}},
+        {"F10", {0, 68}},    {"F11", {}},         {"alt+Return", {}},    {"Return", {13}},
+        {"KP_Enter", {13}},  {"BackSpace", {8}},  {"Tab", {9}},          {"H", {72}},
+        {"h", {104}},        {"space", {32}},     {"asciitilde", {126}}, {"ctrl+a", {1}},
+        {"ctrl+z", {26}},    {"Escape", {27}},
+    };
+    std::vector<std::string> names;
+    std::vector<int> expected;
+    for (const TypedKey& key : keys) {
+        names.push_back(key.name);
+        expected.insert(expected.end(), key.codes.begin(), key.codes.end());
+    }
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--trace", "-"}));
+    ASSERT_TRUE(window_->type(names));
+    EXPECT_EQ(exit_code(), 0) << err();
+    EXPECT_EQ(read_keys(out()), expected);
+}
+
+TEST_F(WindowTest, CtrlBreakEndsTheProgramWith255) {
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
+    ASSERT_TRUE(window_->type({"ctrl+Pause"}));
+    EXPECT_EQ(exit_code(), 255) << err();
+    EXPECT_EQ(out(), "^C\n");
+}
+
+TEST_F(WindowTest, TerminalInterruptEndsTheProgramWith255) {
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
+    // The window's wait for a key must return often enough to notice the interrupt, and
+    // SDL must leave SIGINT to the program instead of turning it into a quit.
+    ASSERT_EQ(::kill(program_->pid(), SIGINT), 0);
+    EXPECT_EQ(exit_code(), 255) << err();
+    EXPECT_EQ(out(), "^C\n");
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
+    ASSERT_TRUE(window_->request_close());
+    EXPECT_EQ(exit_code(), 0) << err();
+    EXPECT_EQ(out(), "");
+}
+
+// A screen that fits the picture twice over in both directions.
+class LargeScreenWindowTest : public WindowTest {
+  protected:
+    LargeScreenWindowTest() : WindowTest(2560, 1600) {}
+};
+
+TEST_F(LargeScreenWindowTest, DefaultScaleIsTheLargestThatFitsWithSharpPixels) {
+    const IndexedImage expected = headless_screenshot("", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    expect_window_shows(expected, 2);
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,91 @@
+#include "tests/support/x11_window.h"
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <sstream>
+
+#include "tests/support/child_process.h"
+
+namespace qv::test {
+
+namespace {
+
+constexpr std::chrono::seconds kToolTimeout{15};
+
+ProcessResult run_tool(const std::string& display, std::vector<std::string> argv,
+                       std::chrono::milliseconds timeout, const TempDir& scratch) {
+    ProcessOptions options;
+    options.argv = std::move(argv);
+    options.environment = {{"DISPLAY", display}};
+    return run_process(std::move(options), timeout, scratch.path());
+}
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+}  // namespace
+
+std::optional<X11Window> X11Window::find(const std::string& display, const std::string& title,
+                                         std::chrono::milliseconds timeout) {
+    const TempDir scratch;
+    // --sync keeps searching until the window is there; the timeout ends it otherwise.
+    const ProcessResult found = run_tool(
+        display, {"xdotool", "search", "--sync", "--name", "^" + title + "$"}, timeout, scratch);
+    std::istringstream ids(found.out);
+    unsigned long id = 0;
+    if (found.exit_code != 0 || !(ids >> id)) return std::nullopt;
+    return X11Window(display, id);
+}
+
+bool X11Window::type(const std::vector<std::string>& keys) const {
+    const TempDir scratch;
+    const std::string window = std::to_string(id_);
+    // Focus first: without --window, xdotool sends real key events through XTEST to the
+    // window that has the focus, rather than synthetic events to one window.
+    if (run_tool(display_, {"xdotool", "windowfocus", "--sync", window}, kToolTimeout, scratch)
+            .exit_code != 0) {
+        return false;
+    }
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "20"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    return run_tool(display_, argv, kToolTimeout, scratch).exit_code == 0;
+}
+
+bool X11Window::remap() const {
+    const TempDir scratch;
+    const std::string window = std::to_string(id_);
+    for (const char* command : {"windowunmap", "windowmap"}) {
+        if (run_tool(display_, {"xdotool", command, "--sync", window}, kToolTimeout, scratch)
+                .exit_code != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+RgbImage X11Window::capture() const {
+    const TempDir scratch;
+    const auto dump = scratch.path() / "window.xwd";
+    run_tool(display_, {"xwd", "-silent", "-id", std::to_string(id_), "-out", dump.string()},
+             kToolTimeout, scratch);
+    return read_xwd(dump);
+}
+
+bool X11Window::request_close() const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
+    if (!display) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id_;
+    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display.get(), id_, False, NoEventMask, &event) != 0;
+    XSync(display.get(), False);
+    return sent;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,43 @@
+// Working a program's window on an X display from a test: finding it, typing into it,
+// dumping what the server shows for it, and asking it to close.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/xwd_image.h"
+
+namespace qv::test {
+
+class X11Window {
+  public:
+    // Waits up to `timeout` for a window whose title is `title` to appear on `display`.
+    static std::optional<X11Window> find(const std::string& display, const std::string& title,
+                                         std::chrono::milliseconds timeout);
+
+    unsigned long id() const { return id_; }
+
+    // Types the keys (xdotool key names, e.g. "Right", "ctrl+a") through the X server's
+    // test extension, as a keyboard would, into this window.
+    bool type(const std::vector<std::string>& keys) const;
+
+    // Unmaps the window and maps it again. Xvfb keeps no backing store, so the window's
+    // contents are lost and only the program's own redraw brings them back.
+    bool remap() const;
+
+    // What the X server shows for the window, read back from the server.
+    RgbImage capture() const;
+
+    // Sends WM_DELETE_WINDOW, as a window manager does when its close button is clicked.
+    bool request_close() const;
+
+  private:
+    X11Window(std::string display, unsigned long id) : display_(std::move(display)), id_(id) {}
+
+    std::string display_;
+    unsigned long id_;
+};
+
+}  // namespace qv::test
