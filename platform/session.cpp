@@ -22,7 +22,9 @@ Session::~Session() {
     if (current_session == this) current_session = nullptr;
 }
 
-Session& Session::current() { return *current_session; }
+Session& Session::current() {
+    return *current_session;
+}
 
 void Session::end(int code) {
     trace.flush();

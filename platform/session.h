@@ -27,8 +27,8 @@ struct SessionConfig {
     std::vector<ScriptKey> script;
     // Opens the back end when graphics mode opens; null means the display is unavailable.
     std::function<std::unique_ptr<Backend>()> open_backend;
-    std::FILE* trace = nullptr;     // null: no trace
-    std::FILE* console = stdout;    // where "^C" and error lines go
+    std::FILE* trace = nullptr;   // null: no trace
+    std::FILE* console = stdout;  // where "^C" and error lines go
     // Runs once as the program ends, with its exit code and the screen when graphics mode
     // was ever open; returns the exit code to end with.
     std::function<int(int code, const Framebuffer* screen)> on_end;
@@ -62,7 +62,7 @@ struct Keyboard {
 };
 
 class Session {
-public:
+  public:
     explicit Session(SessionConfig config);
     ~Session();
     Session(const Session&) = delete;
@@ -96,7 +96,7 @@ public:
     Keyboard keyboard;
     Tracer trace;
 
-private:
+  private:
     void take_events(const std::vector<InputEvent>& events);
     void check_interrupt();
     [[noreturn]] void break_program();

@@ -16,7 +16,7 @@ struct TraceWord {
 };
 
 class Tracer {
-public:
+  public:
     explicit Tracer(std::FILE* out = nullptr) : out_(out) {}
     ~Tracer() { flush(); }
     Tracer(const Tracer&) = delete;
@@ -46,7 +46,7 @@ public:
 
     void flush();
 
-private:
+  private:
     void begin(std::string_view name);
     void append(std::int32_t value);
     void append(std::string_view text);

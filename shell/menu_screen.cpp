@@ -28,7 +28,8 @@ void DrawMenuItem(std::int16_t X, std::int16_t Y, std::int16_t Color, std::strin
     SetColor(0);
     OutTextXY(X + 4, Y + 1, Text);
     SetColor(Color);
-    for (std::int16_t k = 0; k <= 3; ++k) OutTextXY(X + k, Y, Text);
+    for (std::int16_t k = 0; k <= 3; ++k)
+        OutTextXY(X + k, Y, Text);
 }
 
 }  // namespace qv

@@ -45,7 +45,9 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
         (name == "--trace" ? options.trace : options.screenshot) = value;
     } else if (name == "--scale") {
         const auto scale = parse_scale(value);
-        if (!scale) return error("--scale takes a whole number from 1 to 16, not '" + std::string(value) + "'");
+        if (!scale)
+            return error("--scale takes a whole number from 1 to 16, not '" + std::string(value) +
+                         "'");
         options.scale = *scale;
     }
     return std::nullopt;

@@ -8,7 +8,9 @@ namespace qv {
 std::int16_t GraphDriver = 0;
 std::int16_t GraphMode = 0;
 
-std::int16_t DetectSvgaMode() { return 4; }
+std::int16_t DetectSvgaMode() {
+    return 4;
+}
 
 int RunProgram() {
     // Installing comes first: registration finds the driver entry by its name.

@@ -12,7 +12,7 @@ namespace qv {
 namespace {
 
 constexpr std::array<void (*)(), 10> kFigureRoutines{
-    DrawLine1, DrawLine2, DrawLine3,  DrawLine4,  DrawLine5,
+    DrawLine1, DrawLine2,  DrawLine3,  DrawLine4,  DrawLine5,
     DrawRose,  DrawDough1, DrawDough2, DrawMirror, DrawFlowers,
 };
 
@@ -56,11 +56,20 @@ void RunMenu() {
                 Bar(0, 0, 1023, 619);
                 kFigureRoutines[index]();
                 break;
-            case kUp: index -= 5; break;
-            case kDown: index += 5; break;
-            case kLeft: index -= 1; break;
-            case kRight: index += 1; break;
-            default: break;
+            case kUp:
+                index -= 5;
+                break;
+            case kDown:
+                index += 5;
+                break;
+            case kLeft:
+                index -= 1;
+                break;
+            case kRight:
+                index += 1;
+                break;
+            default:
+                break;
         }
         if (index < 0) index += 10;
         if (index > 9) index -= 10;

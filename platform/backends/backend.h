@@ -23,7 +23,7 @@ struct InputEvent {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // True when a user can still type keys; false for headless, where only the key

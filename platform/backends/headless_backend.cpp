@@ -6,7 +6,7 @@ namespace qv {
 namespace {
 
 class HeadlessBackend final : public Backend {
-public:
+  public:
     bool interactive() const override { return false; }
     void present(const Framebuffer&) override {}
     void poll(std::vector<InputEvent>&) override {}
@@ -16,6 +16,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> make_headless_backend() {
+    return std::make_unique<HeadlessBackend>();
+}
 
 }  // namespace qv

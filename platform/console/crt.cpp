@@ -4,6 +4,8 @@
 
 namespace qv {
 
-std::uint8_t ReadKey() { return Session::current().read_key(); }
+std::uint8_t ReadKey() {
+    return Session::current().read_key();
+}
 
 }  // namespace qv

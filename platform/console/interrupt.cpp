@@ -8,7 +8,9 @@ namespace {
 // A signal handler can only leave a note in a flag of this type.
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void note_interrupt(int) { interrupted = 1; }
+extern "C" void note_interrupt(int) {
+    interrupted = 1;
+}
 
 }  // namespace
 

@@ -20,12 +20,14 @@ struct FontNumber {
     std::int16_t number;
 };
 constexpr std::array kFontNumbers{
-    FontNumber{"TRIP", 1}, FontNumber{"LITT", 2}, FontNumber{"SANS", 3}, FontNumber{"GOTH", 4},
-    FontNumber{"SCRI", 5}, FontNumber{"SIMP", 6}, FontNumber{"TSCR", 7}, FontNumber{"LCOM", 8},
+    FontNumber{"TRIP", 1}, FontNumber{"LITT", 2},  FontNumber{"SANS", 3}, FontNumber{"GOTH", 4},
+    FontNumber{"SCRI", 5}, FontNumber{"SIMP", 6},  FontNumber{"TSCR", 7}, FontNumber{"LCOM", 8},
     FontNumber{"EURO", 9}, FontNumber{"BOLD", 10},
 };
 
-Session& session() { return Session::current(); }
+Session& session() {
+    return Session::current();
+}
 
 // Every drawing call needs graphics mode; without it the library ends the program.
 Session& open_session() {
@@ -37,7 +39,9 @@ Session& open_session() {
     return s;
 }
 
-std::uint8_t colour_index(std::int16_t colour) { return static_cast<std::uint8_t>(colour); }
+std::uint8_t colour_index(std::int16_t colour) {
+    return static_cast<std::uint8_t>(colour);
+}
 
 }  // namespace
 
@@ -45,7 +49,8 @@ std::int16_t InstallUserDriver(std::string_view name, DetectFunction detect) {
     Session& s = session();
     s.user_drivers.push_back({.name = std::string(name), .detect = detect});
     const auto number = static_cast<std::int16_t>(kFirstUserDriver + s.user_drivers.size() - 1);
-    s.trace.call_returning(number, "InstallUserDriver", name, TraceWord{detect != nullptr ? "callback" : "nil"});
+    s.trace.call_returning(number, "InstallUserDriver", name,
+                           TraceWord{detect != nullptr ? "callback" : "nil"});
     return number;
 }
 
@@ -87,7 +92,9 @@ void CloseGraph() {
     s.close_graphics();
 }
 
-void RestoreCrtMode() { session().trace.call("RestoreCrtMode"); }
+void RestoreCrtMode() {
+    session().trace.call("RestoreCrtMode");
+}
 
 void SetColor(std::int16_t colour) {
     Session& s = session();

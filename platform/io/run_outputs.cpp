@@ -11,7 +11,7 @@ namespace qv {
 namespace {
 
 class FileOutputs final : public RunOutputs {
-public:
+  public:
     explicit FileOutputs(const Paths& paths) {
         if (!paths.trace.empty() && paths.trace != "-") trace_file_.emplace(paths.trace);
         if (!paths.screenshot.empty()) screenshot_.emplace(paths.screenshot);
@@ -38,7 +38,7 @@ public:
         return code;
     }
 
-private:
+  private:
     std::optional<AtomicFile> trace_file_;
     std::optional<AtomicFile> screenshot_;
     std::FILE* trace_stream_ = nullptr;

@@ -13,7 +13,7 @@
 namespace qv {
 
 class RunOutputs {
-public:
+  public:
     struct Paths {
         std::string screenshot;  // empty: none
         std::string trace;       // empty: none; "-": standard output

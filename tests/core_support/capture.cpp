@@ -23,7 +23,7 @@ struct ProgramEnded {
 
 // A stream into memory, read back as text.
 class MemoryStream {
-public:
+  public:
     MemoryStream() : stream_(open_memstream(&buffer_, &size_)) {}
     ~MemoryStream() {
         if (stream_ != nullptr) std::fclose(stream_);
@@ -38,7 +38,7 @@ public:
         return {buffer_, size_};
     }
 
-private:
+  private:
     char* buffer_ = nullptr;
     std::size_t size_ = 0;
     std::FILE* stream_;
@@ -47,7 +47,8 @@ private:
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -90,7 +91,9 @@ Capture capture_calls(const std::function<void()>& body) {
     });
 }
 
-Capture run_program(std::string_view keys) { return run_program_on(make_headless_backend, keys); }
+Capture run_program(std::string_view keys) {
+    return run_program_on(make_headless_backend, keys);
+}
 
 Capture run_program_on(const BackendFactory& open_backend, std::string_view keys) {
     auto parsed = parse_key_script(keys);
@@ -106,13 +109,15 @@ Capture run_program_on(const BackendFactory& open_backend, std::string_view keys
                [](Session& session) { session.end(RunProgram()); });
 }
 
-std::vector<std::string> lines_between(const std::vector<std::string>& trace, std::string_view first,
-                                       std::string_view stop) {
+std::vector<std::string> lines_between(const std::vector<std::string>& trace,
+                                       std::string_view first, std::string_view stop) {
     std::vector<std::string> lines;
     bool inside = false;
     for (const auto& line : trace) {
-        if (!inside && line == first) inside = true;
-        else if (inside && line.starts_with(stop)) break;
+        if (!inside && line == first)
+            inside = true;
+        else if (inside && line.starts_with(stop))
+            break;
         if (inside) lines.push_back(line);
     }
     return lines;

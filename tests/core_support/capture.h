@@ -15,8 +15,8 @@ namespace qv::test {
 struct Capture {
     std::vector<std::string> trace;
     Framebuffer screen;
-    int exit_code = -1;     // -1 while the program has not ended
-    std::string console;    // what went to the console ("^C", error lines)
+    int exit_code = -1;   // -1 while the program has not ended
+    std::string console;  // what went to the console ("^C", error lines)
 };
 
 // Runs body with graphics mode already open on a headless screen.
@@ -32,7 +32,7 @@ Capture run_program_on(const std::function<std::unique_ptr<Backend>()>& open_bac
 
 // The trace lines from the first line equal to `first` up to, not including, the next
 // line that starts with `stop` (or the end).
-std::vector<std::string> lines_between(const std::vector<std::string>& trace, std::string_view first,
-                                       std::string_view stop);
+std::vector<std::string> lines_between(const std::vector<std::string>& trace,
+                                       std::string_view first, std::string_view stop);
 
 }  // namespace qv::test

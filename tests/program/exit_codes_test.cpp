@@ -37,9 +37,8 @@ TEST(ExitCodes, CtrlBreakEndsWith255AfterSayingCaret) {
 TEST(ExitCodes, NoDisplayGivesTheGraphicsErrorAndOne) {
     const TempDir dir;
     ProcessOptions options;
-    options.environment = {{"DISPLAY", std::nullopt},
-                           {"WAYLAND_DISPLAY", std::nullopt},
-                           {"SDL_VIDEODRIVER", "x11"}};
+    options.environment = {
+        {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "x11"}};
     const auto shot = dir.path() / "never.png";
     const auto result =
         run_quovendral({"--keys", "Esc", "--screenshot", shot.string()}, dir, options);
@@ -96,9 +95,9 @@ TEST(ExitCodes, HelpAndVersionAnswerAndEnd) {
 TEST(ExitCodes, AnUnwritableOutputStopsTheRunBeforeItStarts) {
     const TempDir dir;
     const auto trace = dir.path() / "trace.txt";
-    const auto result = run_quovendral(
-        {"--headless", "--keys", "Esc", "--trace", trace.string(), "--screenshot", "/nonexistent/a.png"},
-        dir);
+    const auto result = run_quovendral({"--headless", "--keys", "Esc", "--trace", trace.string(),
+                                        "--screenshot", "/nonexistent/a.png"},
+                                       dir);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_FALSE(std::filesystem::exists(trace));
 }

@@ -32,7 +32,8 @@ TEST(Screenshot, KeepsThePaletteAndEveryIndex) {
     ASSERT_EQ(image.width, 1024);
     ASSERT_EQ(image.height, 768);
     const auto& palette = vga_palette_8bit();
-    EXPECT_TRUE(std::equal(image.palette.begin(), image.palette.end(), palette.begin(), palette.end()));
+    EXPECT_TRUE(
+        std::equal(image.palette.begin(), image.palette.end(), palette.begin(), palette.end()));
     // "Line.3" is highlighted: the corners of its bar are cyan, the panel's border white.
     EXPECT_EQ(image.at(410, 633), 3);
     EXPECT_EQ(image.at(600, 695), 3);
@@ -56,9 +57,9 @@ TEST(Screenshot, AFailedRunLeavesAnEarlierFileAlone) {
     const TempDir dir;
     const auto shot = dir.path() / "menu.png";
     std::ofstream(shot) << "earlier";
-    const auto result = run_quovendral(
-        {"--headless", "--screenshot", shot.string(), "--trace", (dir.path() / "no" / "t").string()},
-        dir);
+    const auto result = run_quovendral({"--headless", "--screenshot", shot.string(), "--trace",
+                                        (dir.path() / "no" / "t").string()},
+                                       dir);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(read_text(shot), "earlier");
 }
@@ -68,16 +69,23 @@ TEST(Trace, TheFileHoldsWhatStandardOutputShows) {
     const auto file = dir.path() / "trace.txt";
     const auto to_file =
         run_quovendral({"--headless", "--keys", "Right Right", "--trace", file.string()}, dir);
-    const auto to_stdout = run_quovendral({"--headless", "--keys", "Right Right", "--trace", "-"}, dir);
+    const auto to_stdout =
+        run_quovendral({"--headless", "--keys", "Right Right", "--trace", "-"}, dir);
     ASSERT_EQ(to_file.exit_code, 0);
     ASSERT_EQ(to_stdout.exit_code, 0);
     EXPECT_EQ(read_text(file), to_stdout.out);
     EXPECT_TRUE(to_stdout.out.starts_with("InstallUserDriver \"SVGA256\" callback -> 11\n"));
-    EXPECT_TRUE(to_stdout.out.ends_with("SetFillStyle 1 3\n" "Bar 410 633 600 695\n"
-                                        "SetColor 0\n" "OutTextXY 424 616 \"Line.3\"\n"
-                                        "SetColor 42\n" "OutTextXY 420 615 \"Line.3\"\n"
-                                        "OutTextXY 421 615 \"Line.3\"\n" "OutTextXY 422 615 \"Line.3\"\n"
-                                        "OutTextXY 423 615 \"Line.3\"\n" "ReadKey\n"))
+    EXPECT_TRUE(
+        to_stdout.out.ends_with("SetFillStyle 1 3\n"
+                                "Bar 410 633 600 695\n"
+                                "SetColor 0\n"
+                                "OutTextXY 424 616 \"Line.3\"\n"
+                                "SetColor 42\n"
+                                "OutTextXY 420 615 \"Line.3\"\n"
+                                "OutTextXY 421 615 \"Line.3\"\n"
+                                "OutTextXY 422 615 \"Line.3\"\n"
+                                "OutTextXY 423 615 \"Line.3\"\n"
+                                "ReadKey\n"))
         << to_stdout.out.substr(to_stdout.out.size() - 400);
 }
 

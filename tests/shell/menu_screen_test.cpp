@@ -14,7 +14,8 @@ namespace qv::test {
 namespace {
 
 std::string text_call(int x, int y, std::string_view text) {
-    return "OutTextXY " + std::to_string(x) + " " + std::to_string(y) + " \"" + std::string(text) + "\"";
+    return "OutTextXY " + std::to_string(x) + " " + std::to_string(y) + " \"" + std::string(text) +
+           "\"";
 }
 
 // The calls of the start-up and menu screen, written out from the screen's layout rules.
@@ -43,7 +44,8 @@ std::vector<std::string> expected_start() {
         calls.push_back("SetColor 0");
         calls.push_back(text_call(X + 4, Y + 1, MenuItemNames[std::size_t(i)]));
         calls.push_back("SetColor " + std::to_string(40 + i));
-        for (int k = 0; k < 4; ++k) calls.push_back(text_call(X + k, Y, MenuItemNames[std::size_t(i)]));
+        for (int k = 0; k < 4; ++k)
+            calls.push_back(text_call(X + k, Y, MenuItemNames[std::size_t(i)]));
     }
     return calls;
 }
@@ -51,7 +53,8 @@ std::vector<std::string> expected_start() {
 std::set<int> colours_in(const Framebuffer& screen, int x1, int y1, int x2, int y2) {
     std::set<int> colours;
     for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) colours.insert(screen.at(x, y));
+        for (int x = x1; x <= x2; ++x)
+            colours.insert(screen.at(x, y));
     }
     return colours;
 }
@@ -107,8 +110,8 @@ TEST(MenuScreen, HighlightBarIsCyanAndNeverTouchesItsNeighbours) {
     const auto screen = run_program("Right Right").screen;  // "Line.3" highlighted
     const int X = MenuItemX(2);
     const int Y = MenuItemY(2);
-    for (const auto& [x, y] : {std::pair{X - 10, Y + 18}, {X + 180, Y + 18}, {X - 10, Y + 80},
-                              {X + 180, Y + 80}}) {
+    for (const auto& [x, y] :
+         {std::pair{X - 10, Y + 18}, {X + 180, Y + 18}, {X - 10, Y + 80}, {X + 180, Y + 80}}) {
         EXPECT_EQ(screen.at(x, y), 3) << x << "," << y;
     }
     EXPECT_EQ(screen.at(X - 11, Y + 40), 1);

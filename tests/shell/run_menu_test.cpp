@@ -54,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         Walk{"Left", {0, 9}}, Walk{"Up", {0, 5}}, Walk{"Down", {0, 5}}, Walk{"Right", {0, 1}},
         // From 9: Right wraps to 0, Up and Down give 4; rows join at 4/5.
         Walk{"Left Right", {0, 9, 0}}, Walk{"Left Up", {0, 9, 4}}, Walk{"Left Down", {0, 9, 4}},
-        Walk{"Right Right Right Right Right", {0, 1, 2, 3, 4, 5}},
-        Walk{"Down Left", {0, 5, 4}},
+        Walk{"Right Right Right Right Right", {0, 1, 2, 3, 4, 5}}, Walk{"Down Left", {0, 5, 4}},
         // Capitals H P K M arrive with the arrows' codes; small letters do nothing.
         Walk{"H", {0, 5}}, Walk{"P", {0, 5}}, Walk{"K", {0, 9}}, Walk{"M", {0, 1}},
         Walk{"h p k m", {0, 0, 0, 0, 0}},

@@ -12,7 +12,7 @@ namespace {
 // A display whose user presses Enter at the first wait, types more keys while the figure
 // draws, and closes the window if the program ever waits again.
 class TypingUser final : public Backend {
-public:
+  public:
     explicit TypingUser(std::vector<InputEvent> typed_while_drawing, int* waits)
         : typed_(std::move(typed_while_drawing)), waits_(waits) {}
 
@@ -25,12 +25,14 @@ public:
     }
     void wait(std::vector<InputEvent>& events) override {
         ++*waits_;
-        if (*waits_ == 1) events.push_back({.code = 13});
-        else events.push_back({.kind = InputEvent::Kind::Quit});
+        if (*waits_ == 1)
+            events.push_back({.code = 13});
+        else
+            events.push_back({.kind = InputEvent::Kind::Quit});
     }
     std::uint64_t now_ms() const override { return clock_ += 20; }
 
-private:
+  private:
     std::vector<InputEvent> typed_;
     int* waits_;
     mutable std::uint64_t clock_ = 0;
@@ -47,8 +49,8 @@ TEST(Typeahead, KeysTypedDuringAFigureAreReadAfterItInOrder) {
     int waits = 0;
     const std::vector<InputEvent> typed{
         {.code = 0, .extended = 77}, {.code = 0, .extended = 77}, {.code = 27}, {.code = 13}};
-    const auto capture = run_program_on(
-        [&] { return std::make_unique<TypingUser>(typed, &waits); }, "");
+    const auto capture =
+        run_program_on([&] { return std::make_unique<TypingUser>(typed, &waits); }, "");
     EXPECT_EQ(waits, 1) << "the typed-ahead Esc ends the loop before another wait";
     EXPECT_EQ(read_keys(capture.trace),
               (std::vector<std::string>{"ReadKey -> 13", "ReadKey -> 0", "ReadKey -> 77",
