@@ -91,6 +91,10 @@ Capture capture_calls(const std::function<void()>& body) {
     });
 }
 
+Capture run_headless(const std::function<void()>& body) {
+    return run({}, make_headless_backend, [&body](Session&) { body(); });
+}
+
 Capture run_program(std::string_view keys) {
     return run_program_on(make_headless_backend, keys);
 }

@@ -22,6 +22,9 @@ struct Capture {
 // Runs body with graphics mode already open on a headless screen.
 Capture capture_calls(const std::function<void()>& body);
 
+// Runs body in a headless session whose graphics mode is still closed.
+Capture run_headless(const std::function<void()>& body);
+
 // Runs the whole program headless with a key script; a script that is not valid fails
 // the calling test.
 Capture run_program(std::string_view keys);
