@@ -52,10 +52,10 @@ void Session::close_graphics() {
 void Session::drew() {
     if (!backend_ || !backend_->interactive()) return;
     if (++drawing_calls_ % kCallsPerClockCheck != 0) return;
-    const auto now = backend_->now_ms();
-    if (now - last_present_ms_ < backend_->frame_ms()) return;
-    last_present_ms_ = now;
+    if (backend_->now_ms() - last_present_ms_ < backend_->frame_ms()) return;
     backend_->present(screen);
+    // Timed from the end of the present, so that a slow present cannot take every frame.
+    last_present_ms_ = backend_->now_ms();
     events_.clear();
     backend_->poll(events_);
     take_events(events_);
@@ -64,6 +64,7 @@ void Session::drew() {
 
 std::uint8_t Session::read_key() {
     check_interrupt();
+    bool shown = false;
     for (;;) {
         if (keyboard.break_pressed) break_program();
         if (keyboard.script_next < config_.script.size()) {
@@ -83,11 +84,15 @@ std::uint8_t Session::read_key() {
             trace.call("ReadKey");
             end(0);
         }
-        backend_->present(screen);
-        last_present_ms_ = backend_->now_ms();
-        trace.flush();
+        if (!shown) {
+            // Nothing changes the screen while waiting: show it once.
+            backend_->present(screen);
+            trace.flush();
+            shown = true;
+        }
         events_.clear();
         backend_->wait(events_);
+        last_present_ms_ = backend_->now_ms();
         take_events(events_);
         check_interrupt();
     }

@@ -46,6 +46,15 @@ class SdlVideo {
 
     bool open() const { return open_; }
 
+    // Without any display SDL falls back to drivers that show nothing; a window there
+    // could never receive a key.
+    bool shows_windows() const {
+        const char* const driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr) return false;
+        const std::string_view name(driver);
+        return name != "offscreen" && name != "dummy";
+    }
+
   private:
     bool open_ = false;
 };
@@ -364,7 +373,7 @@ class WindowBackend final : public Backend {
 
 std::unique_ptr<Backend> open_display(const DisplayOptions& options) {
     auto video = std::make_unique<SdlVideo>();
-    if (!video->open()) return nullptr;
+    if (!video->open() || !video->shows_windows()) return nullptr;
     const int scale = options.scale > 0 ? options.scale : fitting_scale();
     WindowPtr window(SDL_CreateWindow("quovendral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       scale * kScreenWidth, scale * kScreenHeight,

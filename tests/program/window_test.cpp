@@ -22,8 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Long enough for a slow sanitizer build to start, draw the menu and handle a few keys.
-constexpr auto kPatience = 15s;
+// Long enough for a slow sanitizer build to start, draw the menu and handle a few keys;
+// only a failing test waits this long.
+constexpr auto kPatience = 30s;
 
 // The screen as the headless run saves it after the same keys.
 IndexedImage headless_screenshot(const std::string& keys, const TempDir& dir) {
@@ -164,14 +165,15 @@ struct TypedKey {
 };
 
 TEST_F(WindowTest, TypedKeysArriveAsTheirKeyboardCodes) {
+    // The moves end on "Line.2", the quickest figure, for the two Enter keys.
     const std::vector<TypedKey> keys = {
-        {"Right", {0, 77}},  {"Left", {0, 75}},   {"Up", {0, 72}},       {"Down", {0, 80}},
-        {"Home", {0, 71}},   {"End", {0, 79}},    {"Prior", {0, 73}},    {"Next", {0, 81}},
-        {"Insert", {0, 82}}, {"Delete", {0, 83}}, {"KP_Up", {0, 72}},    {"F1", {0, 59}},
-        {"F10", {0, 68}},    {"F11", {}},         {"alt+Return", {}},    {"Return", {13}},
-        {"KP_Enter", {13}},  {"BackSpace", {8}},  {"Tab", {9}},          {"H", {72}},
-        {"h", {104}},        {"space", {32}},     {"asciitilde", {126}}, {"ctrl+a", {1}},
-        {"ctrl+z", {26}},    {"Escape", {27}},
+        {"Up", {0, 72}},     {"Down", {0, 80}},  {"Left", {0, 75}},  {"Right", {0, 77}},
+        {"Right", {0, 77}},  {"KP_Up", {0, 72}}, {"H", {72}},        {"Home", {0, 71}},
+        {"End", {0, 79}},    {"Prior", {0, 73}}, {"Next", {0, 81}},  {"Insert", {0, 82}},
+        {"Delete", {0, 83}}, {"F1", {0, 59}},    {"F10", {0, 68}},   {"F11", {}},
+        {"alt+Return", {}},  {"Return", {13}},   {"KP_Enter", {13}}, {"BackSpace", {8}},
+        {"Tab", {9}},        {"h", {104}},       {"space", {32}},    {"asciitilde", {126}},
+        {"ctrl+a", {1}},     {"ctrl+z", {26}},   {"Escape", {27}},
     };
     std::vector<std::string> names;
     std::vector<int> expected;
@@ -206,6 +208,20 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgram) {
     ASSERT_TRUE(window_->request_close());
     EXPECT_EQ(exit_code(), 0) << err();
     EXPECT_EQ(out(), "");
+}
+
+// With no display at all SDL can still open drivers that show nothing; the program must
+// not wait there for keys that can never come.
+TEST(WindowlessTest, NoDisplayOfAnyKindGivesTheGraphicsError) {
+    const TempDir dir;
+    ProcessOptions options;
+    options.argv = {QUOVENDRAL_BINARY};
+    options.environment = {{"DISPLAY", std::nullopt},
+                           {"WAYLAND_DISPLAY", std::nullopt},
+                           {"SDL_VIDEODRIVER", std::nullopt}};
+    const ProcessResult result = run_process(options, kPatience, dir.path());
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_EQ(result.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
 }
 
 // A screen that fits the picture twice over in both directions.
