@@ -84,10 +84,18 @@ void run_hard_binary(benchmark::State& state, const Arguments& args, F f) {
     }
 }
 
-void BM_SoftSin(benchmark::State& s) { run_soft(s, angles(), [](Extended x) { return sin(x); }); }
-void BM_HostSinl(benchmark::State& s) { run_hard(s, angles(), [](long double x) { return sinl(x); }); }
-void BM_SoftCos(benchmark::State& s) { run_soft(s, angles(), [](Extended x) { return cos(x); }); }
-void BM_HostCosl(benchmark::State& s) { run_hard(s, angles(), [](long double x) { return cosl(x); }); }
+void BM_SoftSin(benchmark::State& s) {
+    run_soft(s, angles(), [](Extended x) { return sin(x); });
+}
+void BM_HostSinl(benchmark::State& s) {
+    run_hard(s, angles(), [](long double x) { return sinl(x); });
+}
+void BM_SoftCos(benchmark::State& s) {
+    run_soft(s, angles(), [](Extended x) { return cos(x); });
+}
+void BM_HostCosl(benchmark::State& s) {
+    run_hard(s, angles(), [](long double x) { return cosl(x); });
+}
 void BM_SoftAtan(benchmark::State& s) {
     run_soft(s, quotients(), [](Extended x) { return atan(x); });
 }

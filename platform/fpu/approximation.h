@@ -11,7 +11,7 @@
 namespace qv::detail {
 
 // |value| = mantissa * 2^(exponent - 127), mantissa with bit 127 set. The exact value
-// lies within `error` units of the mantissa's last bit of it.
+// lies within `error` units of the mantissa's last bit of it, in either direction.
 struct Approximation {
     bool negative = false;
     std::int32_t exponent = 0;
@@ -23,6 +23,14 @@ struct Approximation {
 // exact value can be on the other side of is the midpoint between the two 64-bit
 // neighbours (the next boundary in the binade below is 2^62 units away).
 inline constexpr std::uint64_t kMaxApproximationError = std::uint64_t{1} << 60;
+
+// A positive value * 2^(exponent_of_bit127 - 127) with the error in units of its last bit,
+// normalized.
+inline Approximation normalized_approximation(u128 value, std::int32_t exponent_of_bit127,
+                                              std::uint64_t error) {
+    const int shift = countl_zero128(value);
+    return {false, exponent_of_bit127 - shift, value << shift, error << shift};
+}
 
 // The correctly rounded value, if the error bound decides it.
 inline std::optional<Extended> round_if_certain(const Approximation& a) {

@@ -24,25 +24,26 @@ struct ExtendedAccess;
 }
 
 class Extended {
-public:
+  public:
     constexpr Extended() = default;  // +0
 
     // Integers enter exactly. There is deliberately no conversion from double or float,
     // so a decimal literal cannot slip into a formula.
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    constexpr Extended(I value)  // NOLINT(google-explicit-constructor): formulas mix ints
+    requires(!std::same_as<I, bool>) constexpr Extended(
+        I value)  // NOLINT(google-explicit-constructor): formulas mix ints
     {
         static_assert(sizeof(I) <= sizeof(std::uint64_t));
         if (value == 0) return;
         std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+        bool negative = false;
         if constexpr (std::signed_integral<I>) {
-            negative_ = value < 0;
-            if (negative_) magnitude = 0 - magnitude;
+            negative = value < 0;
+            if (negative) magnitude = 0 - magnitude;
         }
         const int shift = std::countl_zero(magnitude);
+        sign_exponent_ = pack_sign_exponent(negative, 63 - shift);
         significand_ = magnitude << shift;
-        exponent_ = 63 - shift;
     }
     Extended(float) = delete;
     Extended(double) = delete;
@@ -57,26 +58,33 @@ public:
         return Extended(negative, exponent - shift, significand << shift);
     }
 
-    constexpr bool negative() const { return negative_; }
-    constexpr std::int32_t exponent() const { return exponent_; }
+    constexpr bool negative() const { return (sign_exponent_ >> 32) != 0; }
+    constexpr std::int32_t exponent() const {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(sign_exponent_));
+    }
     constexpr std::uint64_t significand() const { return significand_; }
     constexpr bool is_zero() const { return significand_ == 0; }
 
     friend constexpr Extended operator-(Extended x) {
-        x.negative_ = !x.negative_ && !x.is_zero();
+        if (!x.is_zero()) x.sign_exponent_ ^= std::uint64_t{1} << 32;
         return x;
     }
     friend constexpr bool operator==(Extended, Extended) = default;
 
-private:
+  private:
     friend struct detail::ExtendedAccess;
 
     constexpr Extended(bool negative, std::int32_t exponent, std::uint64_t significand)
-        : negative_(negative), exponent_(exponent), significand_(significand) {}
+        : sign_exponent_(pack_sign_exponent(negative, exponent)), significand_(significand) {}
 
-    bool negative_ = false;
-    std::int32_t exponent_ = 0;  // unbiased: value = significand * 2^(exponent - 63)
-    std::uint64_t significand_ = 0;
+    // Sign and exponent share one word, so that returning an Extended in registers
+    // needs no assembling of narrow fields through memory.
+    static constexpr std::uint64_t pack_sign_exponent(bool negative, std::int32_t exponent) {
+        return (std::uint64_t{negative} << 32) | static_cast<std::uint32_t>(exponent);
+    }
+
+    std::uint64_t sign_exponent_ = 0;  // bit 32: sign; bits 0..31: the unbiased exponent
+    std::uint64_t significand_ = 0;    // value = significand * 2^(exponent - 63)
 };
 
 namespace detail {
@@ -106,10 +114,12 @@ constexpr Extended pack(bool negative, std::int64_t exponent, std::uint64_t sign
 constexpr Extended round_to_extended(bool negative, std::int64_t exponent, u128 mantissa,
                                      bool inexact = false) {
     constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-    std::uint64_t significand = high64(mantissa);
     const std::uint64_t rest = low64(mantissa);
-    const bool up = rest > kHalf || (rest == kHalf && (inexact || (significand & 1) != 0));
-    if (up && ++significand == 0) {
+    std::uint64_t significand = high64(mantissa);
+    // Bitwise, not short-circuit: the rounding direction is data, not control flow.
+    const bool up = (rest > kHalf) | ((rest == kHalf) & (inexact | ((significand & 1) != 0)));
+    significand += up ? 1 : 0;
+    if (significand == 0) {  // rounded up out of the binade
         significand = kHalf;
         ++exponent;
     }
@@ -133,37 +143,62 @@ constexpr Extended operator+(Extended a, Extended b) {
     using detail::u128;
     if (a.is_zero()) return b;
     if (b.is_zero()) return a;
-    const bool a_smaller = a.exponent() < b.exponent() ||
-                           (a.exponent() == b.exponent() && a.significand() < b.significand());
-    const Extended big = a_smaller ? b : a;
-    const Extended small = a_smaller ? a : b;
+    // Order the operands by magnitude with masks rather than branches: for data like
+    // random signs, a mispredicted branch costs more than the whole sum.
+    const auto key = [](Extended x) {
+        return (static_cast<u128>(static_cast<std::uint32_t>(x.exponent()) ^ 0x80000000u) << 64) |
+               x.significand();
+    };
+    const std::uint64_t swap = 0 - static_cast<std::uint64_t>(key(a) < key(b));
+    const auto pick = [swap](std::uint64_t if_a, std::uint64_t if_b) {
+        return (if_a & ~swap) | (if_b & swap);
+    };
+    const std::uint64_t big_significand = pick(a.significand(), b.significand());
+    const std::uint64_t small_significand = pick(b.significand(), a.significand());
+    const auto big_exponent = static_cast<std::int32_t>(
+        pick(static_cast<std::uint32_t>(a.exponent()), static_cast<std::uint32_t>(b.exponent())));
+    const bool big_negative = pick(a.negative(), b.negative()) != 0;
+    const std::int64_t distance = std::int64_t{a.exponent()} - b.exponent();
+    const std::int64_t magnitude = distance < 0 ? -distance : distance;  // of the exponents
 
-    // Both significands sit at bit 126, leaving a carry bit above and 63 guard bits below.
-    // The smaller is shifted into place; any bits shifted out are jammed into its lowest
-    // bit, which rounds the same as the exact sum because every rounding boundary lies on
-    // a multiple of 2^61 here.
-    const u128 big_bits = static_cast<u128>(big.significand()) << 63;
-    const std::int64_t distance = std::int64_t{big.exponent()} - small.exponent();
-    u128 small_bits = 1;
-    if (distance < 127) {
-        const u128 exact = static_cast<u128>(small.significand()) << 63;
-        small_bits = exact >> distance;
-        if ((small_bits << distance) != exact) small_bits |= 1;
-    }
+    // Both significands sit at bit 126 of a 128-bit sum, leaving a carry bit above and 63
+    // guard bits below. The smaller is shifted into place; any bits shifted out are jammed
+    // into its lowest bit, which rounds the same as the exact sum because every rounding
+    // boundary lies on a multiple of 2^61 here. The shifts are 64-bit: a variable 128-bit
+    // shift costs several times more.
+    const int near_shift = static_cast<int>(magnitude < 63 ? magnitude : 63);
+    const int far_shift =
+        static_cast<int>(magnitude < 64 ? 1 : (magnitude < 126 ? magnitude - 63 : 63));
+    const std::uint64_t near_high = (small_significand >> near_shift) >> 1;
+    const std::uint64_t near_low = small_significand << (63 - near_shift);
+    const std::uint64_t far_low = magnitude < 127 ? small_significand >> far_shift : 0;
+    const bool far_inexact = magnitude >= 127 || (small_significand << (64 - far_shift)) != 0;
+    const bool is_near = magnitude < 64;
+    const u128 small_bits = is_near ? detail::make_u128(near_high, near_low)
+                                    : static_cast<u128>(far_low | (far_inexact ? 1 : 0));
+    const u128 big_bits = detail::make_u128(big_significand >> 1, big_significand << 63);
 
-    u128 sum = 0;
-    if (big.negative() == small.negative()) {
-        sum = big_bits + small_bits;
-    } else {
-        sum = big_bits - small_bits;
+    // Subtract by adding the two's complement when the signs differ.
+    const u128 flip = 0 - static_cast<u128>(a.negative() != b.negative());
+    const u128 sum = big_bits + ((small_bits ^ flip) - flip);
+    const std::uint64_t high = detail::high64(sum);
+    if (high == 0) {  // cancellation of more than 63 bits
         if (sum == 0) return Extended();
+        const int normalize = detail::countl_zero128(sum);
+        return detail::round_to_extended(big_negative, std::int64_t{big_exponent} + 1 - normalize,
+                                         sum << normalize);
     }
-    const int shift = detail::countl_zero128(sum);
-    return detail::round_to_extended(big.negative(), std::int64_t{big.exponent()} + 1 - shift,
-                                     sum << shift);
+    const int normalize = std::countl_zero(high);
+    const std::uint64_t low = detail::low64(sum);
+    const u128 mantissa =
+        detail::make_u128((high << normalize) | ((low >> 1) >> (63 - normalize)), low << normalize);
+    return detail::round_to_extended(big_negative, std::int64_t{big_exponent} + 1 - normalize,
+                                     mantissa);
 }
 
-constexpr Extended operator-(Extended a, Extended b) { return a + -b; }
+constexpr Extended operator-(Extended a, Extended b) {
+    return a + -b;
+}
 
 constexpr Extended operator*(Extended a, Extended b) {
     using detail::u128;
@@ -217,7 +252,9 @@ constexpr std::partial_ordering operator<=>(Extended a, Extended b) {
     return order;
 }
 
-constexpr Extended abs(Extended x) { return x.negative() ? -x : x; }
+constexpr Extended abs(Extended x) {
+    return x.negative() ? -x : x;
+}
 
 Extended sqrt(Extended x);
 Extended sin(Extended x);
@@ -228,8 +265,8 @@ Extended atan(Extended x);
 constexpr std::int32_t trunc(Extended x) {
     if (x.is_zero() || x.exponent() < 0) return 0;
     if (x.exponent() >= 31) {
-        const bool is_int32_min = x.negative() && x.exponent() == 31 &&
-                                  x.significand() == (std::uint64_t{1} << 63);
+        const bool is_int32_min =
+            x.negative() && x.exponent() == 31 && x.significand() == (std::uint64_t{1} << 63);
         if (!is_int32_min) detail::fpu_fault(detail::FpuFault::kInvalidOperation);
         return INT32_MIN;
     }
@@ -252,8 +289,7 @@ constexpr Extended nearest_pi_times(std::int64_t num, std::int64_t den) {
     const std::uint64_t n =
         num < 0 ? 0 - static_cast<std::uint64_t>(num) : static_cast<std::uint64_t>(num);
     const auto d = static_cast<std::uint64_t>(den);
-    detail::Multiword<11> below;
-    for (std::size_t i = 0; i < detail::kPi.limb.size(); ++i) below.limb[i] = detail::kPi.limb[i];
+    auto below = detail::resized<11>(detail::kPi);
     mul_small(below, n);
     // pi * 2^576 * n lies in [below, below + n); divided by d, in [below, above].
     detail::Multiword<11> above = below + detail::Multiword<11>{{n}};

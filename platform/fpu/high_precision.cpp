@@ -31,33 +31,26 @@ constexpr Wide wide_integer(std::uint64_t value) {
     return w;
 }
 
-constexpr Wide truncate_to_wide(const Multiword<10>& x) {
-    Wide w;
-    for (std::size_t i = 0; i < w.limb.size(); ++i) w.limb[i] = x.limb[i];
-    return w;
-}
-
-constexpr Wide kPiOver4 = truncate_to_wide(shift_right(kPi, kPiFractionBits - 510));
-constexpr Wide kPiOver2 = truncate_to_wide(shift_right(kPi, kPiFractionBits - 511));
+constexpr Wide kPiOver4 = resized<9>(shift_right(kPi, kPiFractionBits - 510));
+constexpr Wide kPiOver2 = resized<9>(shift_right(kPi, kPiFractionBits - 511));
 
 // Product of two non-negative values, rounded down.
 Wide multiply_wide(const Wide& a, const Wide& b) {
-    const Multiword<18> p = multiply(a, b);
-    Wide w;
-    for (std::size_t i = 0; i < w.limb.size(); ++i) w.limb[i] = p.limb[i + 8];
-    return w;
+    return resized<9>(shift_right(multiply(a, b), kWideFractionBits));
 }
 
 // |value| = bits * 2^shift in units of 2^-512: a 128-bit number placed into a Wide.
 Wide place(u128 bits, int shift) {
-    Multiword<9> w;
+    Wide w;
     w.limb[0] = low64(bits);
     w.limb[1] = high64(bits);
     return shift >= 0 ? shift_left(w, shift) : shift_right(w, -shift);
 }
 
 // x = significand * 2^(exponent - 63), for -33 <= exponent <= 62.
-Wide from_extended(Extended x) { return place(x.significand(), x.exponent() + 449); }
+Wide from_extended(Extended x) {
+    return place(x.significand(), x.exponent() + 449);
+}
 
 // sin r or cos r for 0 <= r <= pi/4, from the Taylor series.
 Wide sine_or_cosine(const Wide& r, bool cosine) {
@@ -100,18 +93,12 @@ struct WideReduction {
 WideReduction reduce_wide(Extended x) {
     const Wide angle = from_extended(abs(x));
     std::uint64_t k = x.exponent() < -1 ? 0 : nearest_quadrant_count(x.significand(), x.exponent());
+    // pi/2 to 575 fraction bits; k times it is accurate to k * 2^-575, then cut to 2^-512.
+    const Multiword<11> pi_over_2 = shift_right(resized<11>(kPi), 1);
     for (;;) {
-        // k * pi/2 to k * 2^-575, then to 2^-512.
-        Multiword<11> multiple;
-        for (std::size_t i = 0; i < kPi.limb.size(); ++i) multiple.limb[i] = kPi.limb[i];
-        multiple = shift_right(multiple, 1);
+        Multiword<11> multiple = pi_over_2;
         mul_small(multiple, k);
-        Wide remainder = angle;
-        {
-            Wide m;
-            for (std::size_t i = 0; i < m.limb.size(); ++i) m.limb[i] = multiple.limb[i + 1];
-            remainder = remainder - m;
-        }
+        const Wide remainder = angle - resized<9>(shift_right(multiple, 64));
         const bool negative = remainder.top_bit();
         const Wide magnitude = negative ? negate(remainder) : remainder;
         if (!less(kPiOver4, magnitude)) return {k, negative, magnitude};
@@ -152,8 +139,8 @@ Wide divide_wide(const Wide& a, const Wide& b) {
     const int a_length = bit_length(magnitude);
     if (a_length == 0) return Wide{};
     const int b_length = bit_length(b);
-    const u128 q = divide_fractions(window128(magnitude, a_length - 1).bits,
-                                    window128(b, b_length - 1).bits);
+    const u128 q =
+        divide_fractions(window128(magnitude, a_length - 1).bits, window128(b, b_length - 1).bits);
     const Wide quotient = place(q, kWideFractionBits - 127 + a_length - b_length);
     return negative ? negate(quotient) : quotient;
 }
@@ -175,9 +162,13 @@ Wide arctangent_wide(const Wide& a, Wide y) {
 
 }  // namespace
 
-Extended sine_high_precision(Extended x) { return sine_or_cosine_high_precision(x, false); }
+Extended sine_high_precision(Extended x) {
+    return sine_or_cosine_high_precision(x, false);
+}
 
-Extended cosine_high_precision(Extended x) { return sine_or_cosine_high_precision(x, true); }
+Extended cosine_high_precision(Extended x) {
+    return sine_or_cosine_high_precision(x, true);
+}
 
 Extended arctangent_high_precision(Extended x) {
     const std::uint64_t m = x.significand();

@@ -11,8 +11,12 @@ namespace qv::detail {
 __extension__ typedef unsigned __int128 u128;  // NOLINT: the GNU type has no std name
 __extension__ typedef __int128 i128;           // NOLINT
 
-constexpr std::uint64_t high64(u128 x) { return static_cast<std::uint64_t>(x >> 64); }
-constexpr std::uint64_t low64(u128 x) { return static_cast<std::uint64_t>(x); }
+constexpr std::uint64_t high64(u128 x) {
+    return static_cast<std::uint64_t>(x >> 64);
+}
+constexpr std::uint64_t low64(u128 x) {
+    return static_cast<std::uint64_t>(x);
+}
 constexpr u128 make_u128(std::uint64_t high, std::uint64_t low) {
     return (static_cast<u128>(high) << 64) | low;
 }

@@ -18,8 +18,8 @@ Extended cosine_high_precision(Extended x);
 Approximation arctangent_approximation(Extended x);
 Extended arctangent_high_precision(Extended x);
 
-// The arc tangent of a in (0, 1], a = mantissa * 2^(exponent - 127), accurate to about
-// 2^-120; `a` itself may be off by one unit of its mantissa.
+// The arc tangent of a in (0, 1], a = mantissa * 2^(exponent - 127), accurate to 2^-114
+// or better; `a` itself may be off by one unit of its mantissa.
 Approximation arctangent_kernel(u128 mantissa, std::int32_t exponent);
 
 }  // namespace qv::detail

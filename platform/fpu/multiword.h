@@ -29,6 +29,15 @@ struct Multiword {
     friend constexpr bool operator==(const Multiword&, const Multiword&) = default;
 };
 
+// The low M limbs of a, zero-extended if M > N.
+template <std::size_t M, std::size_t N>
+constexpr Multiword<M> resized(const Multiword<N>& a) {
+    Multiword<M> result;
+    for (std::size_t i = 0; i < M && i < N; ++i)
+        result.limb[i] = a.limb[i];
+    return result;
+}
+
 // Wrapping (mod 2^64N) sum and difference.
 template <std::size_t N>
 constexpr Multiword<N> operator+(const Multiword<N>& a, const Multiword<N>& b) {

@@ -16,7 +16,7 @@
 namespace qv {
 
 class Real48 {
-public:
+  public:
     using Bytes = std::array<std::uint8_t, 6>;
 
     constexpr Real48() = default;  // 0
@@ -39,18 +39,20 @@ public:
         if (exponent > kMaxExponent) detail::fpu_fault(detail::FpuFault::kOverflow);
         bytes_[0] = static_cast<std::uint8_t>(exponent + kBias);
         const std::uint64_t field = (kept & kFractionMask) | (std::uint64_t{x.negative()} << 39);
-        for (int i = 0; i < 5; ++i) bytes_[1 + i] = static_cast<std::uint8_t>(field >> (8 * i));
+        for (int i = 0; i < 5; ++i)
+            bytes_[1 + i] = static_cast<std::uint8_t>(field >> (8 * i));
     }
 
     // Integers store by the same rule (they are exact up to 2^40).
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    constexpr Real48(I value) : Real48(Extended(value)) {}  // NOLINT(google-explicit-constructor)
+    requires(!std::same_as<I, bool>) constexpr Real48(I value)
+        : Real48(Extended(value)) {}  // NOLINT(google-explicit-constructor)
 
     constexpr operator Extended() const {  // NOLINT(google-explicit-constructor)
         if (bytes_[0] == 0) return Extended();
         std::uint64_t field = 0;
-        for (int i = 0; i < 5; ++i) field |= std::uint64_t{bytes_[1 + i]} << (8 * i);
+        for (int i = 0; i < 5; ++i)
+            field |= std::uint64_t{bytes_[1 + i]} << (8 * i);
         const std::uint64_t significand = (std::uint64_t{1} << 39) | (field & kFractionMask);
         return Extended::from_parts((field >> 39) != 0, bytes_[0] - kBias,
                                     significand << kDroppedBits);
@@ -67,7 +69,7 @@ public:
     friend constexpr bool operator==(Real48 a, Extended b) { return Extended(a) == b; }
     friend constexpr Extended operator-(Real48 x) { return -Extended(x); }
 
-private:
+  private:
     static constexpr int kSignificandBits = 40;
     static constexpr int kDroppedBits = 64 - kSignificandBits;
     static constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;

@@ -1,10 +1,11 @@
 // Sine and cosine, correctly rounded. The angle is reduced by the nearest multiple of
 // pi/2 in 320-bit fixed point (pi/2 to 256 fraction bits), which leaves the remainder r
 // with |r| <= pi/4 accurate to 2^-192 however close the angle is to that multiple. The
-// function of r comes from a table at j/512 and short Taylor series of the rest d < 2^-9,
-// in 128-bit fixed point, or for |r| < 2^-9 from the series of r itself scaled to r, so
-// that small results keep their relative precision. The error bound decides the rounding
-// except in rare cases, which the high-precision path settles.
+// function of r comes from a table at j/512 and short Taylor series of the rest d < 2^-9
+// (leading terms in 128-bit fixed point, the rest in 64-bit), or for |r| < 2^-9 from the
+// series of r itself scaled to r, so that small results keep their relative precision.
+// The result is good to about 2^-110; its error bound decides the rounding except in
+// rare cases (about one in 2^40), which the high-precision path settles.
 #include <cstdint>
 
 #include "platform/fpu/extended.h"
@@ -24,130 +25,166 @@ namespace {
 
 constexpr u128 kOne127 = u128{1} << 127;
 
-// 1/n! in units of 2^-128, rounded to nearest.
-constexpr u128 inverse_factorial(int n) {
-    Multiword<4> x{{0, 0, 0, 1}};  // 2^192
-    for (int k = 2; k <= n; ++k) div_small(x, static_cast<std::uint64_t>(k));
-    return make_u128(x.limb[2], x.limb[1]) + (x.limb[0] >> 63);
+// 2^bits / n!, rounded down (the error budget below allows for the unit this loses).
+constexpr u128 inverse_factorial(int n, int bits) {
+    Multiword<3> x;
+    x.limb[bits / 64] = std::uint64_t{1} << (bits % 64);
+    for (int k = 2; k <= n; ++k)
+        div_small(x, static_cast<std::uint64_t>(k));
+    return make_u128(x.limb[1], x.limb[0]);
 }
 
-constexpr u128 kInv3 = inverse_factorial(3);
-constexpr u128 kInv5 = inverse_factorial(5);
-constexpr u128 kInv7 = inverse_factorial(7);
-constexpr u128 kInv9 = inverse_factorial(9);
-constexpr u128 kInv11 = inverse_factorial(11);
-constexpr u128 kInv2 = inverse_factorial(2);
-constexpr u128 kInv4 = inverse_factorial(4);
-constexpr u128 kInv6 = inverse_factorial(6);
-constexpr u128 kInv8 = inverse_factorial(8);
-constexpr u128 kInv10 = inverse_factorial(10);
+// Leading coefficients in units of 2^-128.
+constexpr u128 kInv2 = inverse_factorial(2, 128);
+constexpr u128 kInv3 = inverse_factorial(3, 128);
+constexpr u128 kInv4 = inverse_factorial(4, 128);
 
-// sin(d)/d = 1 - z/3! + z^2/5! - ... + z^5/11!, z = d^2 <= 2^-18 in units of 2^-128;
-// the result in units of 2^-127. The first term left out is below 2^-140.
-u128 sine_series(u128 z) {
-    u128 h = kInv11;
-    h = kInv9 - mul_high(z, h);
-    h = kInv7 - mul_high(z, h);
-    h = kInv5 - mul_high(z, h);
-    h = kInv3 - mul_high(z, h);
-    return kOne127 - (mul_high(z, h) >> 1);
+// Coefficients of the series tails in 64-bit fixed point: 1/5!, 1/7!, 1/9! in units of
+// 2^-70 and 1/6!, 1/8!, 1/10! in units of 2^-72 (each just below 2^64 at most).
+constexpr auto coefficient64(int n, int bits) {
+    return static_cast<std::uint64_t>(inverse_factorial(n, bits));
+}
+constexpr std::uint64_t kSine5 = coefficient64(5, 70);
+constexpr std::uint64_t kSine7 = coefficient64(7, 70);
+constexpr std::uint64_t kSine9 = coefficient64(9, 70);
+constexpr std::uint64_t kCosine6 = coefficient64(6, 72);
+constexpr std::uint64_t kCosine8 = coefficient64(8, 72);
+constexpr std::uint64_t kCosine10 = coefficient64(10, 72);
+
+// One Horner step c - z h in 64-bit fixed point, z in units of 2^-82.
+constexpr std::uint64_t horner64(std::uint64_t c, std::uint64_t z, std::uint64_t h) {
+    return c - static_cast<std::uint64_t>((static_cast<u128>(z) * h) >> 82);
 }
 
-// (1 - cos d)/z = 1/2! - z/4! + ... + z^4/10!, in units of 2^-128; the first term left
-// out contributes below 2^-136 to 1 - cos d.
-u128 cosine_series(u128 z) {
-    u128 h = kInv10;
-    h = kInv8 - mul_high(z, h);
-    h = kInv6 - mul_high(z, h);
-    h = kInv4 - mul_high(z, h);
-    return kInv2 - mul_high(z, h);
+// For z = d^2 < 2^-18 in units of 2^-128, the series parts that are near constants:
+//   sin d = d - d z S,   S = 1/3! - z (1/5! - z/7! + z^2/9!)
+//   1 - cos d = z/2 - z^2 C,   C = 1/4! - z (1/6! - z/8! + z^2/10!)
+// in units of 2^-128. The inner parts only need 64 bits: they are below 2^-24 and enter
+// to about 2^-87 (S) and 2^-89 (C), that is below 2^-113 in sin d and 1 - cos d.
+struct SeriesFactors {
+    u128 sine;    // S
+    u128 cosine;  // C
+};
+
+[[gnu::always_inline]] inline SeriesFactors series_factors(u128 z) {
+    const auto z64 = static_cast<std::uint64_t>(z >> 46);  // units of 2^-82
+    const std::uint64_t s = horner64(kSine5, z64, horner64(kSine7, z64, kSine9));
+    const std::uint64_t c = horner64(kCosine6, z64, horner64(kCosine8, z64, kCosine10));
+    // z s in units of 2^-88 and z c in units of 2^-90.
+    const std::uint64_t zs = high64(static_cast<u128>(z64) * s);
+    const std::uint64_t zc = high64(static_cast<u128>(z64) * c);
+    return {kInv3 - (static_cast<u128>(zs) << 40), kInv4 - (static_cast<u128>(zc) << 38)};
+}
+
+// d - sin d = d z S and 1 - cos d = z/2 - z^2 C, in units of 2^-128.
+[[gnu::always_inline]] inline u128 sine_correction(u128 d, u128 z, u128 factor) {
+    return mul_high(mul_high(d, z), factor);
+}
+[[gnu::always_inline]] inline u128 one_minus_cosine(u128 z, u128 factor) {
+    return (z >> 1) - mul_high(mul_high(z, z), factor);
 }
 
 // z = r^2 in units of 2^-128 for r = mantissa * 2^(exponent - 127), exponent <= -10.
-u128 square_fraction(u128 mantissa, std::int32_t exponent) {
+[[gnu::always_inline]] inline u128 square_fraction(u128 mantissa, std::int32_t exponent) {
     const int shift = -2 * exponent - 2;
     return shift >= 128 ? 0 : mul_high(mantissa, mantissa) >> shift;
-}
-
-Approximation normalized(u128 value, std::int32_t exponent_of_bit127, std::uint64_t error) {
-    const int shift = countl_zero128(value);
-    return {false, exponent_of_bit127 - shift, value << shift, error << shift};
 }
 
 // The remainder of the table lookup: r = j/512 + d, 0 <= d < 2^-9.
 struct TableSplit {
     const SineCosine& entry;
-    u128 sin_d;             // units of 2^-128
-    u128 one_minus_cos_d;   // units of 2^-128
+    u128 sin_d;            // units of 2^-128
+    u128 one_minus_cos_d;  // units of 2^-128
 };
 
-TableSplit split(u128 mantissa, std::int32_t exponent) {
+[[gnu::always_inline]] inline TableSplit split(u128 mantissa, std::int32_t exponent) {
     const u128 r = mantissa >> (-1 - exponent);  // units of 2^-128
     const auto j = static_cast<std::size_t>(r >> 119);
     const u128 d = r & ((u128{1} << 119) - 1);
     const u128 z = mul_high(d, d);
-    return {kSineCosineTable[j], mul_high(d, sine_series(z)) << 1, mul_high(z, cosine_series(z))};
+    const SeriesFactors f = series_factors(z);
+    return {kSineCosineTable[j], d - sine_correction(d, z, f.sine), one_minus_cosine(z, f.cosine)};
 }
 
-// Kernel errors, in units of 2^-128 for the table and relative (2^-122) otherwise.
-constexpr std::uint64_t kTableError = 32;
-constexpr std::uint64_t kSmallError = 64;
+// Kernel error bounds, about four times what the analysis gives: in units of 2^-128
+// with the table (the 64-bit series parts contribute up to 2^15 units) and for cos r
+// near 1 (up to 12 units), relative (2^-102) for sin r below the table.
+constexpr std::uint64_t kTableError = std::uint64_t{1} << 17;
+constexpr std::uint64_t kNearOneError = 64;
+constexpr std::uint64_t kSmallError = std::uint64_t{1} << 26;
 
 // sin r for 0 < r = mantissa * 2^(exponent - 127) <= pi/4 + 2^-10.
-Approximation sine_kernel(u128 mantissa, std::int32_t exponent) {
+[[gnu::always_inline]] inline Approximation sine_kernel(u128 mantissa, std::int32_t exponent) {
     if (exponent <= -10) {
-        const u128 product = mul_high(mantissa, sine_series(square_fraction(mantissa, exponent)));
-        return normalized(product, exponent + 1, kSmallError);
+        // sin r = r (1 - z S)
+        const u128 z = square_fraction(mantissa, exponent);
+        const u128 factor = kOne127 - (mul_high(z, series_factors(z).sine) >> 1);
+        return normalized_approximation(mul_high(mantissa, factor), exponent + 1, kSmallError);
     }
     const TableSplit s = split(mantissa, exponent);
     const u128 value = s.entry.sine + mul_high(s.entry.cosine, s.sin_d) -
                        mul_high(s.entry.sine, s.one_minus_cos_d);
-    return normalized(value, -1, kTableError);
+    return normalized_approximation(value, -1, kTableError);
 }
 
 // cos r for the same r.
-Approximation cosine_kernel(u128 mantissa, std::int32_t exponent) {
+[[gnu::always_inline]] inline Approximation cosine_kernel(u128 mantissa, std::int32_t exponent) {
     if (exponent <= -10) {
         const u128 z = square_fraction(mantissa, exponent);
-        const u128 one_minus = mul_high(z, cosine_series(z));
+        const u128 one_minus = one_minus_cosine(z, series_factors(z).cosine);
         if (one_minus == 0) return {false, 0, kOne127, 1};
-        return {false, -1, 0 - one_minus, kSmallError};
+        return {false, -1, 0 - one_minus, kNearOneError};
     }
     const TableSplit s = split(mantissa, exponent);
     const u128 value = s.entry.cosine - mul_high(s.entry.sine, s.sin_d) -
                        mul_high(s.entry.cosine, s.one_minus_cos_d);
-    return normalized(value, -1, kTableError);
+    return normalized_approximation(value, -1, kTableError);
 }
 
 // 320-bit fixed point: limb 4 the integer part (mod 2^64), limbs 0..3 the fraction.
 using Fixed256 = Multiword<5>;
 constexpr Multiword<10> kPiOver2 = shift_right(kPi, kPiFractionBits - 255);  // pi/2 * 2^256
 constexpr Multiword<10> kPiOver4 = shift_right(kPi, kPiFractionBits - 254);
-constexpr Multiword<4> kPiOver2Fraction{{kPiOver2.limb[0], kPiOver2.limb[1], kPiOver2.limb[2],
-                                         kPiOver2.limb[3]}};
-constexpr Fixed256 kPiOver4Fixed{{kPiOver4.limb[0], kPiOver4.limb[1], kPiOver4.limb[2],
-                                  kPiOver4.limb[3], 0}};
+constexpr Fixed256 kPiOver2Fraction = resized<5>(resized<4>(kPiOver2));  // limb 4 zero
+constexpr Fixed256 kPiOver4Fixed = resized<5>(kPiOver4);
 
 // |x| = k * pi/2 + r.
 struct Reduction {
     std::uint64_t quarter_turns;
     bool negative;  // r < 0
     std::int32_t exponent;
-    u128 mantissa;  // |r| = mantissa * 2^(exponent - 127)
+    u128 mantissa;             // |r| = mantissa * 2^(exponent - 127)
     std::uint64_t error_bits;  // |r| is within 2^-error_bits of the exact remainder
 };
 
-Fixed256 remainder_after(const Fixed256& x, std::uint64_t k) {
+[[gnu::always_inline]] inline Fixed256 remainder_after(const Fixed256& x, std::uint64_t k) {
     // k * (1 + fraction of pi/2); the fraction falls short by < 2^-256, so the
     // remainder is accurate to k * 2^-256 < 2^-193.
-    Multiword<5> k_times_pi_over_2{{kPiOver2Fraction.limb[0], kPiOver2Fraction.limb[1],
-                                    kPiOver2Fraction.limb[2], kPiOver2Fraction.limb[3], 0}};
+    Fixed256 k_times_pi_over_2 = kPiOver2Fraction;
     mul_small(k_times_pi_over_2, k);
     k_times_pi_over_2.limb[4] += k;
     return x - k_times_pi_over_2;
 }
 
-Reduction reduce(Extended x) {
+// The top 128 bits of a remainder below 1 (limb 4 zero), as mantissa and exponent;
+// false if it is zero.
+[[gnu::always_inline]] inline bool leading_bits(const Fixed256& r, u128& mantissa,
+                                                std::int32_t& exponent) {
+    int top = 3;
+    while (top >= 0 && r.limb[top] == 0)
+        --top;
+    if (top < 0) return false;
+    const int shift = std::countl_zero(r.limb[top]);
+    const std::uint64_t next = top >= 1 ? r.limb[top - 1] : 0;
+    const std::uint64_t after = top >= 2 ? r.limb[top - 2] : 0;
+    // (x >> 1) >> (63 - shift) is x >> (64 - shift), also for shift = 0.
+    mantissa = make_u128((r.limb[top] << shift) | ((next >> 1) >> (63 - shift)),
+                         (next << shift) | ((after >> 1) >> (63 - shift)));
+    exponent = 64 * top + 63 - shift - 256;
+    return true;
+}
+
+[[gnu::always_inline]] inline Reduction reduce(Extended x) {
     const std::uint64_t m = x.significand();
     const std::int32_t e = x.exponent();
     if (e <= -2) return {0, false, e, static_cast<u128>(m) << 64, 255};  // below 1/2: exact
@@ -155,26 +192,29 @@ Reduction reduce(Extended x) {
     const int shift = e + 1;  // 0..63: m * 2^(e + 193) occupies limbs 3 and 4
     const Fixed256 fixed{{0, 0, 0, m << shift, shift == 0 ? 0 : m >> (64 - shift)}};
     std::uint64_t k = nearest_quadrant_count(m, e);
-    Fixed256 r = remainder_after(fixed, k);
     for (int attempt = 0; attempt < 2; ++attempt) {
+        const Fixed256 r = remainder_after(fixed, k);
         const bool negative = r.top_bit();
         const Fixed256 magnitude = negative ? negate(r) : r;
-        if (!less(kPiOver4Fixed, magnitude)) {
-            const int length = bit_length(magnitude);
-            if (length == 0) break;
-            const Window w = window128(magnitude, length - 1);
-            return {k, negative, length - 1 - 256, w.bits, 192};
+        if (less(kPiOver4Fixed, magnitude)) {  // k was one off
+            k = negative ? k - 1 : k + 1;
+            continue;
         }
-        k = negative ? k - 1 : k + 1;
-        r = remainder_after(fixed, k);
+        Reduction result{k, negative, 0, 0, 192};
+        if (!leading_bits(magnitude, result.mantissa, result.exponent)) break;
+        return result;
     }
     return {k, false, 0, 0, 0};  // no usable remainder: leave it to the slow path
 }
 
-Approximation unusable() { return {false, 0, kOne127, kMaxApproximationError}; }
+Approximation unusable() {
+    return {false, 0, kOne127, kMaxApproximationError};
+}
 
 // sin or cos of the remainder, with the sign that the quadrant gives.
-Approximation quadrant_value(const Reduction& r, bool want_sine_of_remainder, bool negative) {
+[[gnu::always_inline]] inline Approximation quadrant_value(const Reduction& r,
+                                                           bool want_sine_of_remainder,
+                                                           bool negative) {
     if (r.mantissa == 0) return unusable();
     Approximation a = want_sine_of_remainder ? sine_kernel(r.mantissa, r.exponent)
                                              : cosine_kernel(r.mantissa, r.exponent);
@@ -184,20 +224,30 @@ Approximation quadrant_value(const Reduction& r, bool want_sine_of_remainder, bo
     return a;
 }
 
-}  // namespace
-
-Approximation sine_approximation(Extended x) {
+// The two functions' approximations; inlined into them, as the structures passed along
+// the way would otherwise go through memory.
+[[gnu::always_inline]] inline Approximation sine_value(Extended x) {
     const Reduction r = reduce(x);
     // sin(k pi/2 + r) = sin r, cos r, -sin r, -cos r
     const unsigned quadrant = r.quarter_turns & 3;
     return quadrant_value(r, (quadrant & 1) == 0, ((quadrant & 2) != 0) != x.negative());
 }
 
-Approximation cosine_approximation(Extended x) {
+[[gnu::always_inline]] inline Approximation cosine_value(Extended x) {
     const Reduction r = reduce(x);
     // cos(k pi/2 + r) = cos r, -sin r, -cos r, sin r
     const unsigned quadrant = r.quarter_turns & 3;
     return quadrant_value(r, (quadrant & 1) != 0, quadrant == 1 || quadrant == 2);
+}
+
+}  // namespace
+
+Approximation sine_approximation(Extended x) {
+    return sine_value(x);
+}
+
+Approximation cosine_approximation(Extended x) {
+    return cosine_value(x);
 }
 
 }  // namespace detail
@@ -210,7 +260,7 @@ constexpr std::int32_t kHugeAngleExponent = 63;
 Extended sin(Extended x) {
     if (x.is_zero() || x.exponent() <= kTinyAngleExponent) return x;
     if (x.exponent() >= kHugeAngleExponent) detail::fpu_fault(detail::FpuFault::kInvalidOperation);
-    if (const auto rounded = detail::round_if_certain(detail::sine_approximation(x))) {
+    if (const auto rounded = detail::round_if_certain(detail::sine_value(x))) {
         return *rounded;
     }
     return detail::sine_high_precision(x);
@@ -219,7 +269,7 @@ Extended sin(Extended x) {
 Extended cos(Extended x) {
     if (x.is_zero() || x.exponent() <= kTinyAngleExponent) return Extended(1);
     if (x.exponent() >= kHugeAngleExponent) detail::fpu_fault(detail::FpuFault::kInvalidOperation);
-    if (const auto rounded = detail::round_if_certain(detail::cosine_approximation(x))) {
+    if (const auto rounded = detail::round_if_certain(detail::cosine_value(x))) {
         return *rounded;
     }
     return detail::cosine_high_precision(x);

@@ -1,7 +1,7 @@
-// Square root, correctly rounded: the integer square root of the significand scaled to
-// 128 bits. An estimate from a 384-entry table is refined by Newton steps in 64-bit
-// fixed point to within a few units; the exact remainder then corrects it and decides
-// the rounding (a square root of a 64-bit significand is never exactly halfway).
+// Square root, correctly rounded: the rounded integer square root of the significand
+// scaled to 128 bits. An estimate from a 384-entry table is refined by Goldschmidt steps
+// in 64-bit fixed point and a Newton step to within one unit; the exact remainder then
+// decides the rounding (a square root of a 64-bit significand is never exactly halfway).
 #include <array>
 #include <cstdint>
 
@@ -36,38 +36,45 @@ constexpr std::uint64_t isqrt_rounded(std::uint64_t n) {
 constexpr std::array<std::uint16_t, 384> kReciprocalRoot = [] {
     std::array<std::uint16_t, 384> table{};
     for (std::uint64_t i = 128; i < 512; ++i) {
-        table[i - 128] = static_cast<std::uint16_t>(isqrt_rounded((std::uint64_t{1} << 40) / (2 * i + 1)));
+        table[i - 128] =
+            static_cast<std::uint16_t>(isqrt_rounded((std::uint64_t{1} << 40) / (2 * i + 1)));
     }
     return table;
 }();
 
-std::uint64_t multiply_shift(std::uint64_t a, std::uint64_t b, int shift) {
-    return static_cast<std::uint64_t>((static_cast<u128>(a) * b) >> shift);
+constexpr std::uint64_t clamp_to_root_range(u128 x) {
+    constexpr std::uint64_t kLow = std::uint64_t{1} << 63;
+    if ((x >> 64) != 0) return ~std::uint64_t{0};
+    return detail::low64(x) < kLow ? kLow : detail::low64(x);
 }
 
-// y + y (1 - a y^2) / 2 for a = top in units of 2^-62 and y in units of 2^-63.
-std::uint64_t refine_reciprocal_root(std::uint64_t top, std::uint64_t y) {
-    const std::uint64_t y2 = multiply_shift(y, y, 63);
-    const std::uint64_t a_y2 = multiply_shift(top, y2, 62);
-    const auto residual = static_cast<std::int64_t>((std::uint64_t{1} << 63) - a_y2);
-    return y + static_cast<std::uint64_t>((static_cast<i128>(y) * residual) >> 64);
+i128 signed_product(std::int64_t a, std::uint64_t b) {
+    return static_cast<i128>(a) * static_cast<i128>(b);
 }
 
-// floor(sqrt(n)) for n in [2^126, 2^128), to within a few units.
+// sqrt(n) for n in [2^126, 2^128), to within one unit.
 std::uint64_t approximate_root(u128 n) {
     const std::uint64_t top = detail::high64(n);  // a = top / 2^62 in [1, 4)
-    std::uint64_t y = std::uint64_t{kReciprocalRoot[(top >> 55) - 128]} << 47;
-    y = refine_reciprocal_root(top, y);
-    y = refine_reciprocal_root(top, y);
-    // s = a y, then s + y (a - s^2) / 2; s in units of 2^-63 is the root of n.
-    // The root is below 2^64, but an estimate near it may not be.
-    const u128 estimate = (static_cast<u128>(top) * y) >> 62;
-    const std::uint64_t s = estimate >> 64 != 0 ? ~std::uint64_t{0} : detail::low64(estimate);
-    const auto residual = static_cast<std::int64_t>(top - multiply_shift(s, s, 64));
-    const i128 root = static_cast<i128>(s) + ((static_cast<i128>(y) * residual) >> 63);
-    constexpr i128 kLow = i128{1} << 63;
-    constexpr i128 kHigh = (i128{1} << 64) - 1;
-    return static_cast<std::uint64_t>(root < kLow ? kLow : (root > kHigh ? kHigh : root));
+    const std::uint64_t y = std::uint64_t{kReciprocalRoot[(top >> 55) - 128]} << 47;
+    // Goldschmidt's iteration: s -> sqrt(a) in units of 2^-62 and h -> 1/(2 sqrt(a)) in
+    // units of 2^-63 together; each step doubles the bits, 9 -> 18 -> 36.
+    std::uint64_t s = static_cast<std::uint64_t>((static_cast<u128>(top) * y) >> 63);
+    std::uint64_t h = y >> 1;
+    for (int step = 0; step < 2; ++step) {
+        // r = 1/2 - s h in units of 2^-63
+        const auto r =
+            static_cast<std::int64_t>((std::uint64_t{1} << 62) -
+                                      static_cast<std::uint64_t>((static_cast<u128>(s) * h) >> 62));
+        s += static_cast<std::uint64_t>(signed_product(r, s) >> 63);
+        h += static_cast<std::uint64_t>(signed_product(r, h) >> 63);
+    }
+    // The root to about 2^31 units; one Newton step with the exact remainder,
+    // root + (n - root^2) / (2 sqrt(n)), leaves well under a unit.
+    const std::uint64_t root = clamp_to_root_range(static_cast<u128>(s) << 1);
+    const auto remainder = static_cast<i128>(n - static_cast<u128>(root) * root);  // < 2^100
+    const auto scaled = static_cast<std::int64_t>(remainder >> 36);
+    const i128 correction = signed_product(scaled, h) >> 90;
+    return clamp_to_root_range(static_cast<u128>(static_cast<i128>(root) + correction));
 }
 
 }  // namespace
@@ -80,22 +87,16 @@ Extended sqrt(Extended x) {
     const u128 n = static_cast<u128>(x.significand()) << (odd ? 64 : 63);
     const std::int32_t exponent = x.exponent() >> 1;  // floor(exponent / 2)
 
-    std::uint64_t s = approximate_root(n);
-    // Make s = floor(sqrt(n)): 0 <= n - s^2 <= 2s.
-    auto rest = static_cast<i128>(n - static_cast<u128>(s) * s);
-    while (rest < 0) {
-        rest += 2 * static_cast<i128>(s) - 1;
-        --s;
-    }
-    while (rest > 2 * static_cast<i128>(s)) {
-        ++s;
-        rest -= 2 * static_cast<i128>(s) - 1;
-    }
-    // Round up when sqrt(n) >= s + 1/2, that is n - s^2 > s.
-    if (rest > static_cast<i128>(s) && ++s == 0) {
-        return detail::pack(false, std::int64_t{exponent} + 1, std::uint64_t{1} << 63);
-    }
-    return detail::pack(false, exponent, s);
+    // With t less than 3/2 from the root, n - t^2 decides it without branches: sqrt(n) is
+    // nearer t + 1 when n > (t + 1/2)^2, that is n - t^2 > t, and nearer t - 1 when
+    // n < (t - 1/2)^2, that is n - t^2 <= -t.
+    const std::uint64_t estimate = approximate_root(n);
+    const auto rest = static_cast<i128>(n - static_cast<u128>(estimate) * estimate);
+    const std::uint64_t t = estimate +
+                            static_cast<std::uint64_t>(rest > static_cast<i128>(estimate)) -
+                            static_cast<std::uint64_t>(rest <= -static_cast<i128>(estimate));
+    if (t == 0) return detail::pack(false, std::int64_t{exponent} + 1, std::uint64_t{1} << 63);
+    return detail::pack(false, exponent, t);
 }
 
 }  // namespace qv

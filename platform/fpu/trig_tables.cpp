@@ -15,7 +15,9 @@ namespace {
 // Limb 3 is the integer part, limbs 0..2 a 192-bit fraction.
 using Fixed192 = Multiword<4>;
 
-constexpr Fixed192 fixed_integer(std::uint64_t value) { return Fixed192{{0, 0, 0, value}}; }
+constexpr Fixed192 fixed_integer(std::uint64_t value) {
+    return Fixed192{{0, 0, 0, value}};
+}
 
 // The nearest 128-bit fraction to a value in [0, 1), saturating just below 1.
 constexpr u128 round_to_fraction128(const Fixed192& x) {
@@ -27,8 +29,8 @@ constexpr u128 round_to_fraction128(const Fixed192& x) {
 
 // Sums the alternating series term_0 - term_1 + term_2 ..., where
 // term_n = term_{n-1} * numerator / (scale * (first + 2n - 2) * (first + 2n - 1)).
-constexpr Fixed192 alternating_series(Fixed192 term, std::uint64_t numerator,
-                                      std::uint64_t scale, std::uint64_t first) {
+constexpr Fixed192 alternating_series(Fixed192 term, std::uint64_t numerator, std::uint64_t scale,
+                                      std::uint64_t first) {
     Fixed192 plus = term;
     Fixed192 minus;
     for (std::uint64_t n = 1; !term.is_zero(); ++n) {

@@ -32,11 +32,12 @@ void expect_matches_mpfr(Extended (*f)(Extended), const std::vector<Extended>& a
     EXPECT_EQ(failures, 0);
 }
 
-Extended software_atan(Extended x) { return atan(x); }
+Extended software_atan(Extended x) {
+    return atan(x);
+}
 
 // Exponents uniform over [min, max].
-std::vector<Extended> scattered(int count, int min_exponent, int max_exponent,
-                                std::uint64_t seed) {
+std::vector<Extended> scattered(int count, int min_exponent, int max_exponent, std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::vector<Extended> arguments;
     for (int i = 0; i < count; ++i) {
@@ -72,7 +73,8 @@ TEST(Arctangent, MatchesMpfrOnMirrorQuotients) {
             arguments.push_back(Extended(y) / (x + nearest_ratio(1, 10)));
         }
     }
-    for (int d2 = 0; d2 < 25600; ++d2) arguments.push_back(sqrt(Extended(d2)) / 160);
+    for (int d2 = 0; d2 < 25600; ++d2)
+        arguments.push_back(sqrt(Extended(d2)) / 160);
     expect_matches_mpfr(software_atan, arguments);
 }
 
@@ -91,13 +93,16 @@ TEST(Arctangent, SpecialArguments) {
         {Extended::from_parts(false, -40, std::uint64_t{0xC90FDAA22168C234}),
          Extended::from_parts(false, -40, std::uint64_t{0xC90FDAA22168C234})},
     };
-    for (const Case& c : cases) EXPECT_EQ(atan(c.x), c.want) << describe(c.x);
-    for (const Extended x : scattered(1000, -40, 80, 12)) EXPECT_EQ(atan(-x), -atan(x));
+    for (const Case& c : cases)
+        EXPECT_EQ(atan(c.x), c.want) << describe(c.x);
+    for (const Extended x : scattered(1000, -40, 80, 12))
+        EXPECT_EQ(atan(-x), -atan(x));
 }
 
 TEST(Arctangent, FastPathErrorBoundsHold) {
     std::vector<Extended> arguments = scattered(5000, -33, 200, 13);
-    for (const Extended x : near_one(5000)) arguments.push_back(x);
+    for (const Extended x : near_one(5000))
+        arguments.push_back(x);
     int failures = 0;
     for (const Extended x : arguments) {
         const detail::Approximation a = detail::arctangent_approximation(x);
@@ -114,7 +119,8 @@ TEST(Arctangent, FastPathErrorBoundsHold) {
 
 TEST(Arctangent, HighPrecisionPathMatchesMpfr) {
     std::vector<Extended> arguments = scattered(800, -33, 100, 14);
-    for (const Extended x : near_one(800)) arguments.push_back(x);
+    for (const Extended x : near_one(800))
+        arguments.push_back(x);
     arguments.push_back(Extended(1));
     arguments.push_back(Extended::from_parts(false, 700, std::uint64_t{1} << 63));
     expect_matches_mpfr(detail::arctangent_high_precision, arguments);

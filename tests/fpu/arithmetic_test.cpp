@@ -49,8 +49,7 @@ Extended partner(std::mt19937_64& rng, Extended a) {
         case 2: {
             const int bits = 1 + static_cast<int>(rng() % 40);
             const std::uint64_t sig = (rng() >> (64 - bits)) | 1;
-            return Extended::from_parts(negative, a.exponent() - static_cast<int>(rng() % 70),
-                                        sig);
+            return Extended::from_parts(negative, a.exponent() - static_cast<int>(rng() % 70), sig);
         }
         default:
             return random_extended(rng, -80, 80, true);
@@ -89,12 +88,11 @@ TEST(ExtendedArithmetic, MatchesMpfrOnRandomOperands) {
 TEST(ExtendedArithmetic, MatchesMpfrOnFigureLikeOperands) {
     // Small integers, the program's decimal constants and multiples of pi, as the figures
     // combine them.
-    const Extended constants[] = {nearest_ratio(1, 10),     nearest_ratio(2, 10),
-                                  nearest_ratio(8, 10),     nearest_ratio(12, 10),
-                                  nearest_ratio(906, 100),  nearest_ratio(3, 2),
-                                  nearest_pi_times(1, 1),   nearest_pi_times(2, 1000),
-                                  nearest_pi_times(1, 60),  nearest_pi_times(1, 15),
-                                  nearest_pi_times(14, 1),  nearest_ratio(1, 3)};
+    const Extended constants[] = {
+        nearest_ratio(1, 10),    nearest_ratio(2, 10),      nearest_ratio(8, 10),
+        nearest_ratio(12, 10),   nearest_ratio(906, 100),   nearest_ratio(3, 2),
+        nearest_pi_times(1, 1),  nearest_pi_times(2, 1000), nearest_pi_times(1, 60),
+        nearest_pi_times(1, 15), nearest_pi_times(14, 1),   nearest_ratio(1, 3)};
     for (const BinaryOperation& op : kOperations) {
         for (const Extended c : constants) {
             for (int n = -300; n <= 300; ++n) {
@@ -131,7 +129,8 @@ TEST(ExtendedArithmetic, RoundsTiesToEven) {
          Extended::from_parts(false, 64, (std::uint64_t{1} << 63) | (std::uint64_t{1} << 32))},
         {one - ulp + ulp, one},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << describe(c.got);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << describe(c.got);
 }
 
 TEST(ExtendedArithmetic, ExactCancellationGivesPositiveZero) {
@@ -235,7 +234,8 @@ TEST(ExtendedTrunc, TruncatesTowardZero) {
         {Extended(INT32_MIN), INT32_MIN},
         {Extended(INT32_MAX) + nearest_ratio(1, 2), INT32_MAX},
     };
-    for (const Case& c : cases) EXPECT_EQ(trunc(c.x), c.want) << describe(c.x);
+    for (const Case& c : cases)
+        EXPECT_EQ(trunc(c.x), c.want) << describe(c.x);
 }
 
 TEST(ExtendedTrunc, OutOfRangeIsAnInvalidOperation) {

@@ -20,7 +20,7 @@ namespace qv::testing {
 
 // An MPFR number of the given precision, freed on scope exit.
 class Mpfr {
-public:
+  public:
     explicit Mpfr(mpfr_prec_t precision) {
         widen_exponent_range();
         mpfr_init2(value_, precision);
@@ -55,7 +55,7 @@ public:
                                     significand << (64 - bits));
     }
 
-private:
+  private:
     static void widen_exponent_range() {
         static const bool done = [] {
             mpfr_set_emin(mpfr_get_emin_min());

@@ -65,7 +65,8 @@ TEST(Real48, StoreRuleAtTheBoundaries) {
          Extended::from_parts(true, 0, kOne)},
         {"carry into the exponent", Extended::from_parts(false, 3, ~std::uint64_t{0}),
          Extended(16)},
-        {"smallest", Extended::from_parts(false, -128, kOne), Extended::from_parts(false, -128, kOne)},
+        {"smallest", Extended::from_parts(false, -128, kOne),
+         Extended::from_parts(false, -128, kOne)},
         {"below 2^-128 stores 0", Extended::from_parts(false, -129, ~std::uint64_t{0}), Extended()},
         {"far below stores 0", Extended::from_parts(true, -5000, kOne), Extended()},
         {"2^40 + 1 loses its last bit", Extended((std::int64_t{1} << 40) + 1),
@@ -73,7 +74,8 @@ TEST(Real48, StoreRuleAtTheBoundaries) {
         {"largest", Extended::from_parts(false, 126, ~(kLast - 1)),
          Extended::from_parts(false, 126, ~(kLast - 1))},
     };
-    for (const Case& c : cases) EXPECT_EQ(Extended(Real48(c.x)), c.want) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(Extended(Real48(c.x)), c.want) << c.name;
 }
 
 TEST(Real48, OverflowFaults) {
@@ -95,7 +97,8 @@ TEST(Real48, StoredTenthLiesAbove) {
 TEST(Real48, StoredAngleEndsShortOfTwoPi) {
     // 1000 steps of 2 pi/1000, each sum stored: some 5e-10 below 2 pi.
     Real48 t;
-    for (int i = 0; i < 1000; ++i) t = t + nearest_pi_times(2, 1000);
+    for (int i = 0; i < 1000; ++i)
+        t = t + nearest_pi_times(2, 1000);
     const Extended shortfall = nearest_pi_times(2, 1) - t;
     EXPECT_GT(shortfall, nearest_ratio(5, 10000000000));
     EXPECT_LT(shortfall, nearest_ratio(6, 10000000000));
@@ -135,8 +138,8 @@ TEST(Real48, ByteLayout) {
 TEST(Real48, EveryExponentByteRoundTrips) {
     for (int byte0 = 1; byte0 <= 255; ++byte0) {
         for (const std::uint8_t top : {0x00, 0x7F, 0x80, 0xFF}) {
-            const Real48::Bytes bytes{static_cast<std::uint8_t>(byte0), 0x12, 0x34, 0x56, 0x78,
-                                      top};
+            const Real48::Bytes bytes{
+                static_cast<std::uint8_t>(byte0), 0x12, 0x34, 0x56, 0x78, top};
             ASSERT_EQ(Real48(Extended(Real48::from_bytes(bytes))).bytes(), bytes) << byte0;
         }
     }

@@ -40,8 +40,8 @@ void expect_matches_mpfr(const Function& f, const std::vector<Extended>& argumen
         const Extended got = f.software(x);
         const Extended want = reference(f.mpfr, x);
         if (!(got == want) && ++failures <= 10) {
-            ADD_FAILURE() << f.name << "(" << describe(x) << ") gave " << describe(got)
-                          << ", MPFR " << describe(want);
+            ADD_FAILURE() << f.name << "(" << describe(x) << ") gave " << describe(got) << ", MPFR "
+                          << describe(want);
         }
     }
     EXPECT_EQ(failures, 0) << f.name;
@@ -61,7 +61,8 @@ std::vector<Extended> uniform_angles(int count) {
 std::vector<Extended> scattered_angles(int count) {
     std::mt19937_64 rng(2);
     std::vector<Extended> angles;
-    for (int i = 0; i < count; ++i) angles.push_back(random_extended(rng, -40, 15, true));
+    for (int i = 0; i < count; ++i)
+        angles.push_back(random_extended(rng, -40, 15, true));
     return angles;
 }
 
@@ -86,15 +87,16 @@ std::vector<Extended> near_quarter_turns(int count) {
 // The figures' angles: running sums of their steps stored into Real48, and the multiples,
 // quotients and sums of them that their formulas take sines and cosines of.
 std::vector<Extended> figure_angles() {
-    const Extended steps[] = {nearest_pi_times(2, 1000), nearest_pi_times(4, 1000),
-                              nearest_pi_times(1, 1000), nearest_pi_times(1, 60),
-                              nearest_pi_times(1, 120), nearest_pi_times(1, 250),
+    const Extended steps[] = {nearest_pi_times(2, 1000),  nearest_pi_times(4, 1000),
+                              nearest_pi_times(1, 1000),  nearest_pi_times(1, 60),
+                              nearest_pi_times(1, 120),   nearest_pi_times(1, 250),
                               nearest_pi_times(1, 15) / 7};
     std::vector<Extended> angles;
     for (const Extended step : steps) {
         Real48 t;
         for (int i = 0; i <= 2000; ++i) {
-            for (const int k : {1, 3, 4, 5, 8, 10, 12, 15, 20, 24}) angles.push_back(k * t);
+            for (const int k : {1, 3, 4, 5, 8, 10, 12, 15, 20, 24})
+                angles.push_back(k * t);
             angles.push_back(t / nearest_ratio(3, 2));
             angles.push_back(t * nearest_ratio(906, 100));
             angles.push_back(t + nearest_pi_times(1, 5));
@@ -149,13 +151,14 @@ TEST(SineCosine, NeedsTheLastBitNearWholeNumbers) {
     // fall some 5e-10 short of 2 pi, and cos is then just below 1, so 400 cos t truncates
     // to 399 rather than 400.
     Real48 t;
-    for (int i = 0; i < 1000; ++i) t = t + nearest_pi_times(2, 1000);
+    for (int i = 0; i < 1000; ++i)
+        t = t + nearest_pi_times(2, 1000);
     EXPECT_LT(cos(t), Extended(1));
     EXPECT_EQ(trunc(400 * cos(t)), 399);
     EXPECT_EQ(trunc(400 * cos(Extended(0))), 400);
 }
 
-TEST(SineCosine, AnglesFrom2To63AreAnInvalidOperation) {
+TEST(SineCosine, AnglesFrom2To63OnAreAnInvalidOperation) {
     const Extended big = Extended::from_parts(false, 62, ~std::uint64_t{0});
     EXPECT_EQ(sin(big), reference(mpfr_sin, big));
     EXPECT_EQ(cos(big), reference(mpfr_cos, big));
@@ -175,8 +178,8 @@ void expect_bound_holds(const char* name, detail::Approximation (*approximate)(E
         ASSERT_EQ(a.mantissa >> 127, 1u);
         const double units = testing::error_in_units(a, f, x);
         if (units > static_cast<double>(a.error) && ++failures <= 10) {
-            ADD_FAILURE() << name << "(" << describe(x) << "): error " << units
-                          << " units, bound " << a.error;
+            ADD_FAILURE() << name << "(" << describe(x) << "): error " << units << " units, bound "
+                          << a.error;
         }
     }
     EXPECT_EQ(failures, 0);
@@ -184,10 +187,13 @@ void expect_bound_holds(const char* name, detail::Approximation (*approximate)(E
 
 std::vector<Extended> bound_test_angles() {
     std::vector<Extended> angles = scattered_angles(5000);
-    for (const Extended x : near_quarter_turns(5000)) angles.push_back(x);
-    for (const Extended x : uniform_angles(5000)) angles.push_back(x);
+    for (const Extended x : near_quarter_turns(5000))
+        angles.push_back(x);
+    for (const Extended x : uniform_angles(5000))
+        angles.push_back(x);
     std::mt19937_64 rng(4);
-    for (int i = 0; i < 2000; ++i) angles.push_back(random_extended(rng, -33, 62, true));
+    for (int i = 0; i < 2000; ++i)
+        angles.push_back(random_extended(rng, -33, 62, true));
     return angles;
 }
 
@@ -200,9 +206,11 @@ TEST(SineCosine, FastPathErrorBoundsHold) {
 
 TEST(SineCosine, HighPrecisionPathMatchesMpfr) {
     std::vector<Extended> angles = scattered_angles(1500);
-    for (const Extended x : near_quarter_turns(1500)) angles.push_back(x);
+    for (const Extended x : near_quarter_turns(1500))
+        angles.push_back(x);
     std::mt19937_64 rng(5);
-    for (int i = 0; i < 500; ++i) angles.push_back(random_extended(rng, -33, 62, true));
+    for (int i = 0; i < 500; ++i)
+        angles.push_back(random_extended(rng, -33, 62, true));
     std::erase_if(angles, [](Extended x) { return x.exponent() < -33; });
     expect_matches_mpfr(kSineSlow, angles);
     expect_matches_mpfr(kCosineSlow, angles);
@@ -219,8 +227,8 @@ TEST(SineCosine, TableIsCorrectlyRounded) {
             mpfr_div_ui(angle.get(), angle.get(), detail::kSineTableSteps, MPFR_RNDN);
             Mpfr exact(400);
             (cosine ? mpfr_cos : mpfr_sin)(exact.get(), angle.get(), MPFR_RNDN);
-            const detail::u128 entry = cosine ? detail::kSineCosineTable[j].cosine
-                                              : detail::kSineCosineTable[j].sine;
+            const detail::u128 entry =
+                cosine ? detail::kSineCosineTable[j].cosine : detail::kSineCosineTable[j].sine;
             // The entry is entry * 2^-128 = entry * 2^(exponent - 127) for exponent -1.
             const double units = testing::error_in_units(false, entry, -1, exact.get());
             EXPECT_LE(units, 0.5 + 1e-12) << j << " " << cosine;

@@ -23,9 +23,9 @@ TEST(SquareRoot, MatchesMpfrOnRandomArguments) {
         Extended x = random_extended(rng, -300, 300, false);
         if (i % 3 == 0) {
             const std::uint64_t offset = rng() % 1000;
-            x = Extended::from_parts(false, x.exponent(),
-                                     (rng() & 1) != 0 ? ~std::uint64_t{0} - offset
-                                                      : (std::uint64_t{1} << 63) + offset);
+            x = Extended::from_parts(
+                false, x.exponent(),
+                (rng() & 1) != 0 ? ~std::uint64_t{0} - offset : (std::uint64_t{1} << 63) + offset);
         }
         const Extended got = sqrt(x);
         const Extended want = reference(mpfr_sqrt, x);
