@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/io/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace qv {
 namespace {

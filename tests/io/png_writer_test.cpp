@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "platform/io/atomic_file.h"
-#include "tests/io/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/png_reader.h"
 
 namespace qv {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace qv::test {
 
 struct ProcessOptions {
@@ -59,20 +61,6 @@ struct ProcessResult {
 // Runs a program to its end (killing it after `timeout`) and returns its output.
 ProcessResult run_process(ProcessOptions options, std::chrono::milliseconds timeout,
                           const std::filesystem::path& scratch_dir);
-
-// A fresh directory under the system's temporary directory, removed with its contents.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // The whole content of a file, or an empty string if it cannot be read.
 std::string read_text(const std::filesystem::path& path);
