@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,11 @@ class SdlVideo {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // Nearest-pixel scaling: every screen pixel becomes a sharp block.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        // A Wayland display needs its runtime directory; without one, probing for it
+        // only prints an error of the Wayland library's own, so it is left out.
+        if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+        }
         open_ = SDL_Init(SDL_INIT_VIDEO) == 0;
     }
     ~SdlVideo() {

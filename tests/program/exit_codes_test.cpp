@@ -37,13 +37,18 @@ TEST(ExitCodes, CtrlBreakEndsWith255AfterSayingCaret) {
 TEST(ExitCodes, NoDisplayGivesTheGraphicsErrorAndOne) {
     const TempDir dir;
     ProcessOptions options;
-    options.environment = {
-        {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "x11"}};
+    // No display of any kind: SDL could still open drivers that show nothing, where the
+    // program would wait for keys that never come.
+    options.environment = {{"DISPLAY", std::nullopt},
+                           {"WAYLAND_DISPLAY", std::nullopt},
+                           {"XDG_RUNTIME_DIR", std::nullopt},
+                           {"SDL_VIDEODRIVER", std::nullopt}};
     const auto shot = dir.path() / "never.png";
     const auto result =
         run_quovendral({"--keys", "Esc", "--screenshot", shot.string()}, dir, options);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
+    EXPECT_EQ(result.err, "") << "nothing but the one line";
     EXPECT_FALSE(std::filesystem::exists(shot)) << "nothing was drawn, so nothing is saved";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),

@@ -210,20 +210,6 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgram) {
     EXPECT_EQ(out(), "");
 }
 
-// With no display at all SDL can still open drivers that show nothing; the program must
-// not wait there for keys that can never come.
-TEST(WindowlessTest, NoDisplayOfAnyKindGivesTheGraphicsError) {
-    const TempDir dir;
-    ProcessOptions options;
-    options.argv = {QUOVENDRAL_BINARY};
-    options.environment = {{"DISPLAY", std::nullopt},
-                           {"WAYLAND_DISPLAY", std::nullopt},
-                           {"SDL_VIDEODRIVER", std::nullopt}};
-    const ProcessResult result = run_process(options, kPatience, dir.path());
-    EXPECT_EQ(result.exit_code, 1) << result.err;
-    EXPECT_EQ(result.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
-}
-
 // A screen that fits the picture twice over in both directions.
 class LargeScreenWindowTest : public WindowTest {
   protected:
