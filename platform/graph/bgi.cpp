@@ -29,14 +29,25 @@ Session& session() {
     return Session::current();
 }
 
-// Every drawing call needs graphics mode; without it the library ends the program.
-Session& open_session() {
+// Traces a call that needs graphics mode; without it the library ends the program.
+template <typename... Args>
+Session& graphics_call(std::string_view name, const Args&... args) {
     Session& s = session();
+    s.trace.call(name, args...);
     if (!s.graph.open) {
         s.say("BGI Error: Graphics not initialized (use InitGraph)");
         s.end(1);
     }
     return s;
+}
+
+// Draws from the current position to (x, y), which becomes the current position.
+void line_from_current_position(Session& s, int x, int y) {
+    auto& graph = s.graph;
+    draw_line(s.screen, graph.x, graph.y, x, y, graph.colour);
+    graph.x = x;
+    graph.y = y;
+    s.drew();
 }
 
 std::uint8_t colour_index(std::int16_t colour) {
@@ -97,23 +108,17 @@ void RestoreCrtMode() {
 }
 
 void SetColor(std::int16_t colour) {
-    Session& s = session();
-    s.trace.call("SetColor", colour);
-    open_session().graph.colour = colour_index(colour);
+    graphics_call("SetColor", colour).graph.colour = colour_index(colour);
 }
 
 void SetFillStyle(std::int16_t pattern, std::int16_t colour) {
-    Session& s = session();
-    s.trace.call("SetFillStyle", pattern, colour);
-    auto& graph = open_session().graph;
+    auto& graph = graphics_call("SetFillStyle", pattern, colour).graph;
     graph.fill_pattern = pattern;
     graph.fill_colour = colour_index(colour);
 }
 
 void SetTextStyle(std::int16_t font, std::int16_t direction, std::int16_t size) {
-    Session& s = session();
-    s.trace.call("SetTextStyle", font, direction, size);
-    auto& graph = open_session().graph;
+    auto& graph = graphics_call("SetTextStyle", font, direction, size).graph;
     graph.font = font;
     graph.text_direction = direction;
     graph.text_size = size;
@@ -136,60 +141,41 @@ std::int16_t RegisterBGIfont(const BgiImage& image) {
 }
 
 void MoveTo(std::int16_t x, std::int16_t y) {
-    Session& s = session();
-    s.trace.call("MoveTo", x, y);
-    auto& graph = open_session().graph;
+    auto& graph = graphics_call("MoveTo", x, y).graph;
     graph.x = x;
     graph.y = y;
 }
 
 void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    Session& s = session();
-    s.trace.call("Line", x1, y1, x2, y2);
-    draw_line(open_session().screen, x1, y1, x2, y2, s.graph.colour);
+    Session& s = graphics_call("Line", x1, y1, x2, y2);
+    draw_line(s.screen, x1, y1, x2, y2, s.graph.colour);
     s.drew();
 }
 
 void LineTo(std::int16_t x, std::int16_t y) {
-    Session& s = session();
-    s.trace.call("LineTo", x, y);
-    auto& graph = open_session().graph;
-    draw_line(s.screen, graph.x, graph.y, x, y, graph.colour);
-    graph.x = x;
-    graph.y = y;
-    s.drew();
+    line_from_current_position(graphics_call("LineTo", x, y), x, y);
 }
 
 void LineRel(std::int16_t dx, std::int16_t dy) {
-    Session& s = session();
-    s.trace.call("LineRel", dx, dy);
-    auto& graph = open_session().graph;
-    const int x = graph.x + dx;
-    const int y = graph.y + dy;
-    draw_line(s.screen, graph.x, graph.y, x, y, graph.colour);
-    graph.x = x;
-    graph.y = y;
-    s.drew();
+    Session& s = graphics_call("LineRel", dx, dy);
+    line_from_current_position(s, s.graph.x + dx, s.graph.y + dy);
 }
 
 void Bar(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    Session& s = session();
-    s.trace.call("Bar", x1, y1, x2, y2);
-    fill_bar(open_session().screen, x1, y1, x2, y2, s.graph.fill_colour);
+    Session& s = graphics_call("Bar", x1, y1, x2, y2);
+    fill_bar(s.screen, x1, y1, x2, y2, s.graph.fill_colour);
     s.drew();
 }
 
 void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    Session& s = session();
-    s.trace.call("Rectangle", x1, y1, x2, y2);
-    draw_rectangle(open_session().screen, x1, y1, x2, y2, s.graph.colour);
+    Session& s = graphics_call("Rectangle", x1, y1, x2, y2);
+    draw_rectangle(s.screen, x1, y1, x2, y2, s.graph.colour);
     s.drew();
 }
 
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
-    Session& s = session();
-    s.trace.call("OutTextXY", x, y, text);
-    const auto& graph = open_session().graph;
+    Session& s = graphics_call("OutTextXY", x, y, text);
+    const auto& graph = s.graph;
     const auto font = std::size_t(graph.font);
     if (font < s.registered_fonts.size() && s.registered_fonts[font] != nullptr) {
         draw_text(s.screen, *s.registered_fonts[font], graph.text_size, x, y, text, graph.colour);
