@@ -12,7 +12,7 @@ inline constexpr int kScreenWidth = 1024;
 inline constexpr int kScreenHeight = 768;
 
 class Framebuffer {
-public:
+  public:
     Framebuffer(int width = kScreenWidth, int height = kScreenHeight)
         : width_(width), height_(height), pixels_(std::size_t(width) * std::size_t(height), 0) {}
 
@@ -34,8 +34,10 @@ public:
         return std::span(pixels_).subspan(index(0, y), std::size_t(width_));
     }
 
-private:
-    std::size_t index(int x, int y) const { return std::size_t(y) * std::size_t(width_) + std::size_t(x); }
+  private:
+    std::size_t index(int x, int y) const {
+        return std::size_t(y) * std::size_t(width_) + std::size_t(x);
+    }
 
     int width_;
     int height_;

@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "platform/io/atomic_file.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace qv {
 namespace {
