@@ -116,6 +116,12 @@ void Session::take_events(const std::vector<InputEvent>& events) {
                 break;
             case InputEvent::Kind::Quit:
                 end(0);
+            case InputEvent::Kind::DisplayLost:
+                end(3);
+            case InputEvent::Kind::Slower:
+            case InputEvent::Kind::Faster:
+            case InputEvent::Kind::SavePicture:
+                break;
         }
     }
 }

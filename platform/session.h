@@ -14,6 +14,7 @@
 #include "platform/backends/backend.h"
 #include "platform/console/key_script.h"
 #include "platform/graph/framebuffer.h"
+#include "platform/recording.h"
 #include "platform/trace.h"
 
 namespace qv {
@@ -32,6 +33,12 @@ struct SessionConfig {
     // Runs once as the program ends, with its exit code and the screen when graphics mode
     // was ever open; returns the exit code to end with.
     std::function<int(int code, const Framebuffer* screen)> on_end;
+    // The drawing speed relative to the reference PC (2: twice as fast); 0: full speed.
+    double speed = 1.0;
+    // Takes the frames of an animated recording of the run; null: none.
+    Recording* recording = nullptr;
+    // Keeps a picture of the screen when the user asks for one; null: not offered.
+    std::function<void(const Framebuffer& screen)> save_picture;
 };
 
 // The graphics library's drawing state, as the drawing calls read and change it.

@@ -33,6 +33,17 @@ std::optional<int> parse_scale(std::string_view text) {
     return value;
 }
 
+// A positive number (0.25, 4, 1e1) or "max", which is 0: no pacing at all.
+std::optional<double> parse_speed(std::string_view text) {
+    if (text == "max") return 0.0;
+    double value = 0;
+    const auto* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
+    if (!(value > 0) || value > 1e6) return std::nullopt;  // also refuses nan and inf
+    return value;
+}
+
 std::optional<OptionsError> apply(std::string_view name, std::string_view value, Options& options) {
     if (name == "--keys") {
         auto parsed = parse_key_script(value);
@@ -40,9 +51,16 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
             return error("bad key '" + bad->token + "' in --keys");
         }
         options.keys = std::move(std::get<std::vector<ScriptKey>>(parsed));
-    } else if (name == "--screenshot" || name == "--trace") {
+    } else if (name == "--screenshot" || name == "--trace" || name == "--record") {
         if (value.empty()) return error(std::string(name) + " needs a file name");
-        (name == "--trace" ? options.trace : options.screenshot) = value;
+        (name == "--trace" ? options.trace : name == "--record" ? options.record : options.screenshot) =
+            value;
+    } else if (name == "--speed") {
+        const auto speed = parse_speed(value);
+        if (!speed)
+            return error("--speed takes a positive number or 'max', not '" + std::string(value) +
+                         "'");
+        options.speed = *speed;
     } else if (name == "--scale") {
         const auto scale = parse_scale(value);
         if (!scale)
@@ -54,7 +72,8 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
 }
 
 bool takes_value(std::string_view name) {
-    return name == "--keys" || name == "--screenshot" || name == "--trace" || name == "--scale";
+    return name == "--keys" || name == "--screenshot" || name == "--trace" || name == "--record" ||
+           name == "--scale" || name == "--speed";
 }
 
 }  // namespace
@@ -101,6 +120,9 @@ Options:
                       #N (character code N) or #0:N (an extended key, 0 then N)
   --screenshot FILE   when the program ends, write the screen to FILE as an indexed PNG
   --trace FILE        write every graphics and keyboard call to FILE (- for standard output)
+  --record FILE.gif   write the run as an animated GIF, as it was seen at the chosen speed
+  --speed X           drawing speed: 1 is a 33 MHz 486 of 1993, 0.25 four times slower,
+                      4 four times faster, max as fast as this machine can (default 1)
   --scale N           window size N x 1024 by N x 768 (default: the largest that fits)
   --help              show this help and exit
   --version           show the version and exit

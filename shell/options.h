@@ -16,7 +16,9 @@ struct Options {
     std::vector<ScriptKey> keys;
     std::string screenshot;  // empty: none
     std::string trace;       // empty: none; "-": standard output
+    std::string record;      // empty: none; otherwise an animated GIF of the run
     int scale = 0;           // 0: the largest that fits
+    double speed = 1.0;      // relative to the reference PC; 0: full speed ("max")
     bool help = false;
     bool version = false;
 };

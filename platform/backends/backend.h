@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/graph/framebuffer.h"
@@ -16,6 +17,10 @@ struct InputEvent {
         Key,    // codes: 1 byte (character code) or 2 (0, then the scan code)
         Break,  // Ctrl-Break, or the terminal's interrupt
         Quit,   // the user closed the window
+        Slower,       // halve the drawing speed (Ctrl+F11 in the window, a page button)
+        Faster,       // double the drawing speed (Ctrl+F12, a page button)
+        SavePicture,  // keep the screen as it is now (Ctrl+F5)
+        DisplayLost,  // the display went away: the run ends as on Quit, with exit code 3
     };
     Kind kind = Kind::Key;
     std::uint8_t code = 0;      // character code, or 0 for an extended key
@@ -46,6 +51,14 @@ class Backend {
 
     // The interval between presents while a figure draws: one display frame.
     virtual std::uint64_t frame_ms() const { return 16; }
+
+    // Sleeps until now_ms() reaches deadline_ms (at once when it has); used between frames
+    // while a paced figure draws. Events that arrive meanwhile wait for the next poll.
+    virtual void sleep_until(std::uint64_t deadline_ms) { (void)deadline_ms; }
+
+    // Shows the current drawing speed ("1×", "1/4×", "max") where the user sees it: the
+    // window's title, the page's speed label.
+    virtual void show_speed(std::string_view speed) { (void)speed; }
 };
 
 std::unique_ptr<Backend> make_headless_backend();
