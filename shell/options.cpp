@@ -1,6 +1,7 @@
 #include "shell/options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 
 namespace qv {
@@ -36,11 +37,16 @@ std::optional<int> parse_scale(std::string_view text) {
 // A positive number (0.25, 4, 1e1) or "max", which is 0: no pacing at all.
 std::optional<double> parse_speed(std::string_view text) {
     if (text == "max") return 0.0;
-    double value = 0;
-    const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
-    if (!(value > 0) || value > 1e6) return std::nullopt;  // also refuses nan and inf
+    // strtod wants a terminated string and accepts leading spaces, which a number here
+    // may not have; the program never changes the C locale, so the point is '.'.
+    const std::string digits(text);
+    if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string::npos) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(digits.c_str(), &end);
+    if (end != digits.c_str() + digits.size()) return std::nullopt;
+    if (!(value > 0) || value > 1e6) return std::nullopt;
     return value;
 }
 
