@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <optional>
 
+#include "shell/shown_text.h"
+
 namespace qv {
 namespace {
 
-constexpr int kMaxScale = 16;
+constexpr int kMaxScale = 8;
 
 OptionsError error(std::string_view what) {
     return {std::string("quovendral: ") + std::string(what) + " (see 'quovendral --help')"};
@@ -54,24 +56,25 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
     if (name == "--keys") {
         auto parsed = parse_key_script(value);
         if (auto* bad = std::get_if<KeyScriptError>(&parsed)) {
-            return error("bad key '" + bad->token + "' in --keys");
+            std::string message = "bad key '" + shown(bad->token) + "' in --keys";
+            if (!bad->suggestion.empty()) message += "; did you mean '" + bad->suggestion + "'?";
+            return error(message);
         }
         options.keys = std::move(std::get<std::vector<ScriptKey>>(parsed));
     } else if (name == "--screenshot" || name == "--trace" || name == "--record") {
         if (value.empty()) return error(std::string(name) + " needs a file name");
-        (name == "--trace" ? options.trace : name == "--record" ? options.record : options.screenshot) =
-            value;
+        (name == "--trace"    ? options.trace
+         : name == "--record" ? options.record
+                              : options.screenshot) = value;
     } else if (name == "--speed") {
         const auto speed = parse_speed(value);
         if (!speed)
-            return error("--speed takes a positive number or 'max', not '" + std::string(value) +
-                         "'");
+            return error("--speed takes a positive number or 'max', not '" + shown(value) + "'");
         options.speed = *speed;
     } else if (name == "--scale") {
         const auto scale = parse_scale(value);
         if (!scale)
-            return error("--scale takes a whole number from 1 to 16, not '" + std::string(value) +
-                         "'");
+            return error("--scale takes a whole number from 1 to 8, not '" + shown(value) + "'");
         options.scale = *scale;
     }
     return std::nullopt;
@@ -99,7 +102,7 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
             }
             if (auto failure = apply(name, value, options)) return *failure;
         } else if (inline_value) {
-            return error(std::string(name) + " takes no value");
+            return error(shown(name) + " takes no value");
         } else if (name == "--headless") {
             options.headless = true;
         } else if (name == "--help" || name == "-h") {
@@ -107,9 +110,9 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
         } else if (name == "--version") {
             options.version = true;
         } else if (name.starts_with("-")) {
-            return error("unknown option '" + std::string(name) + "'");
+            return error("unknown option '" + shown(name) + "'");
         } else {
-            return error("unexpected argument '" + std::string(name) + "'");
+            return error("unexpected argument '" + shown(name) + "'");
         }
     }
     return options;
@@ -121,7 +124,7 @@ The 1024 x 768 line-art demo. Arrow keys select a figure, Enter draws it, Esc qu
 
 Options:
   --headless          draw into memory only, with no window; keys come from --keys
-  --keys SCRIPT       keys to read first, separated by spaces: Enter Esc Up Down Left
+  --keys SCRIPT       keys to read first, separated by whitespace: Enter Esc Up Down Left
                       Right Space Tab Backspace F1..F10 CtrlBreak, a single character,
                       #N (character code N) or #0:N (an extended key, 0 then N)
   --screenshot FILE   when the program ends, write the screen to FILE as an indexed PNG
@@ -129,7 +132,8 @@ Options:
   --record FILE.gif   write the run as an animated GIF, as it was seen at the chosen speed
   --speed X           drawing speed: 1 is a 33 MHz 486 of 1993, 0.25 four times slower,
                       4 four times faster, max as fast as this machine can (default 1)
-  --scale N           window size N x 1024 by N x 768 (default: the largest that fits)
+  --scale N           window size N x 1024 by N x 768, N from 1 to 8 (default: the
+                      largest that fits)
   --help              show this help and exit
   --version           show the version and exit
 
