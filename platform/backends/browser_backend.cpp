@@ -6,6 +6,7 @@
 // its turn. The page side of this lives in browser_backend.js.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ namespace {
 // Nothing but a key can end a wait in the browser; the timeout only hands control back
 // to the session now and then.
 constexpr int kWaitTimeoutMs = 50;
+// One sleep between paced frames at most; a longer pause is several.
+constexpr std::uint64_t kLongestSleepMs = 1000;
 
 // The event kinds above the two code bytes, as browser_backend.js packs them.
 enum PackedKind : int { kKey = 0, kBreak = 1, kSlower = 2, kFaster = 3 };
@@ -80,9 +83,10 @@ class BrowserBackend final : public Backend {
     std::uint64_t now_ms() const override { return std::uint64_t(emscripten_get_now()); }
 
     void sleep_until(std::uint64_t deadline_ms) override {
-        const std::uint64_t now = now_ms();
-        if (now >= deadline_ms) return;
-        qv_page_wait(int(deadline_ms - now), 0);
+        // A browser timer may fire a little early; sleep again for what is left.
+        for (std::uint64_t now = now_ms(); now < deadline_ms; now = now_ms()) {
+            qv_page_wait(int(std::min<std::uint64_t>(deadline_ms - now, kLongestSleepMs)), 0);
+        }
     }
 
     void show_speed(std::string_view speed) override {
