@@ -1,9 +1,11 @@
 // The outputs of a run in the WebAssembly build, which has no files: the trace goes to
 // standard output only (the terminal under Node.js, the page's trace box in a browser),
-// and screenshots are not taken.
+// and screenshots are not taken. In a page, the screen as the program ends stays on the
+// canvas: whatever was drawn since the last present is shown there.
 #include <cstdio>
 
 #include "platform/io/run_outputs.h"
+#include "platform/io/web/page_canvas.h"
 
 namespace qv {
 namespace {
@@ -14,8 +16,9 @@ class StreamOutputs final : public RunOutputs {
 
     std::FILE* trace_stream() override { return trace_; }
 
-    int finish(int code, const Framebuffer*) override {
+    int finish(int code, const Framebuffer* screen) override {
         if (trace_ != nullptr) std::fflush(trace_);
+        if (screen != nullptr) PageCanvas().show(*screen);
         return code;
     }
 
