@@ -49,14 +49,16 @@ std::optional<double> parse_speed(std::string_view text) {
 }
 
 bool same_letters(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
 }
 
 // The menu index of a figure named in any mix of cases.
 std::optional<std::size_t> find_figure(std::string_view name) {
-    const auto found = std::ranges::find_if(
-        MenuItemNames, [name](std::string_view item) { return same_letters(item, name); });
+    const auto found =
+        std::find_if(MenuItemNames.begin(), MenuItemNames.end(),
+                     [name](std::string_view item) { return same_letters(item, name); });
     if (found == MenuItemNames.end()) return std::nullopt;
     return std::size_t(found - MenuItemNames.begin());
 }
@@ -79,9 +81,8 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
         options.keys = std::move(std::get<std::vector<ScriptKey>>(parsed));
     } else if (name == "--screenshot" || name == "--trace" || name == "--record") {
         if (value.empty()) return error(std::string(name) + " needs a file name");
-        (name == "--trace"    ? options.trace
-         : name == "--record" ? options.record
-                              : options.screenshot) = value;
+        (name == "--trace" ? options.trace : name == "--record" ? options.record : options.screenshot) =
+            value;
     } else if (name == "--show") {
         options.show = find_figure(value);
         if (!options.show)
