@@ -10,6 +10,7 @@
 #include "platform/session.h"
 #include "shell/options.h"
 #include "shell/program.h"
+#include "shell/shown_text.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
 
     auto opened = qv::RunOutputs::open({.screenshot = options.screenshot, .trace = options.trace});
     if (const auto* error = std::get_if<std::string>(&opened)) {
-        std::fprintf(stderr, "quovendral: %s\n", error->c_str());
+        std::fprintf(stderr, "quovendral: %s\n", qv::shown(*error, std::string::npos).c_str());
         return 2;
     }
     auto& outputs = *std::get<std::unique_ptr<qv::RunOutputs>>(opened);
