@@ -18,7 +18,7 @@ constexpr std::string_view kVersion = "quovendral 1.0.0";
 
 qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& outputs) {
     qv::SessionConfig config;
-    config.script = options.keys;
+    config.script = qv::start_script(options);
     config.speed = options.speed;
     config.trace = outputs.trace_stream();
     config.on_end = [&outputs](int code, const qv::Framebuffer* screen) {

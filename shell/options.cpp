@@ -1,9 +1,12 @@
 #include "shell/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
 
+#include "shell/menu_screen.h"
 #include "shell/shown_text.h"
 
 namespace qv {
@@ -52,6 +55,30 @@ std::optional<double> parse_speed(std::string_view text) {
     return value;
 }
 
+bool same_letters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
+// The menu index of a figure named in any mix of cases.
+std::optional<std::size_t> find_figure(std::string_view name) {
+    const auto found =
+        std::find_if(MenuItemNames.begin(), MenuItemNames.end(),
+                     [name](std::string_view item) { return same_letters(item, name); });
+    if (found == MenuItemNames.end()) return std::nullopt;
+    return std::size_t(found - MenuItemNames.begin());
+}
+
+std::string figure_list() {
+    std::string list;
+    for (const auto name : MenuItemNames) {
+        if (!list.empty()) list += ", ";
+        list += name;
+    }
+    return list;
+}
+
 std::optional<OptionsError> apply(std::string_view name, std::string_view value, Options& options) {
     if (name == "--keys") {
         auto parsed = parse_key_script(value);
@@ -66,6 +93,11 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
         (name == "--trace"    ? options.trace
          : name == "--record" ? options.record
                               : options.screenshot) = value;
+    } else if (name == "--show") {
+        options.show = find_figure(value);
+        if (!options.show)
+            return error("--show takes a figure's name (" + figure_list() + "), not '" +
+                         shown(value) + "'");
     } else if (name == "--speed") {
         const auto speed = parse_speed(value);
         if (!speed)
@@ -82,7 +114,7 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
 
 bool takes_value(std::string_view name) {
     return name == "--keys" || name == "--screenshot" || name == "--trace" || name == "--record" ||
-           name == "--scale" || name == "--speed";
+           name == "--scale" || name == "--speed" || name == "--show";
 }
 
 }  // namespace
@@ -118,6 +150,16 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
     return options;
 }
 
+std::vector<ScriptKey> start_script(const Options& options) {
+    if (!options.show) return options.keys;
+    std::string select;
+    for (std::size_t i = 0; i < *options.show; ++i)
+        select += "Right ";
+    auto keys = std::get<std::vector<ScriptKey>>(parse_key_script(select + "Enter"));
+    keys.insert(keys.end(), options.keys.begin(), options.keys.end());
+    return keys;
+}
+
 std::string_view usage_text() {
     return R"(Usage: quovendral [options]
 The 1024 x 768 line-art demo. Arrow keys select a figure, Enter draws it, Esc quits.
@@ -134,6 +176,8 @@ Options:
                       4 four times faster, max as fast as this machine can (default 1)
   --scale N           window size N x 1024 by N x 768, N from 1 to 8 (default: the
                       largest that fits)
+  --show NAME         select the figure NAME (Line.1 ... Flowers) and draw it at the start,
+                      as the arrow keys and Enter would, then go on with --keys or the keyboard
   --help              show this help and exit
   --version           show the version and exit
 

@@ -110,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{{"--record="}, "--record needs a file name"},
                     BadInput{{"--headless=yes"}, "--headless takes no value"},
                     BadInput{{"menu"}, "unexpected argument 'menu'"},
+                    BadInput{{"--headless", "--show", "Tulips"},
+                             "Line.1, Line.2, Line.3, Line.4, Line.5, Rose, Dough.1, Dough.2, "
+                             "Mirror, Flowers), not 'Tulips'"},
                     BadInput{{"--headless", "--screenshot", "/nonexistent/dir/menu.png"},
                              "cannot write /nonexistent/dir/menu.png"},
                     BadInput{{"--headless", "--trace", "/nonexistent/dir/trace.txt"},
