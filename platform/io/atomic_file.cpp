@@ -34,20 +34,6 @@ std::runtime_error write_error(const fs::path& target, int error) {
     return std::runtime_error("cannot write " + target.string() + ": " + std::strerror(error));
 }
 
-// The file a path names once every symbolic link on its last component is followed; it
-// need not exist. Throws for a loop of links.
-fs::path follow_links(const fs::path& target, fs::path path) {
-    for (int hops = 0; hops < kMaxLinks; ++hops) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        std::error_code error;
-        const fs::path link = fs::read_symlink(path, error);
-        if (error) throw write_error(target, error.value());
-        path = link.is_absolute() ? link : path.parent_path() / link;
-    }
-    throw write_error(target, ELOOP);
-}
-
 fs::path directory_of(const fs::path& file) {
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
@@ -96,8 +82,21 @@ int close_descriptor(void* cookie) {
 
 }  // namespace
 
+fs::path follow_links(const fs::path& target) {
+    fs::path path = target;
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::error_code error;
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) throw write_error(target, error.value());
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    throw write_error(target, ELOOP);
+}
+
 AtomicFile::AtomicFile(fs::path target, Temporary temporary)
-    : target_(std::move(target)), destination_(follow_links(target_, target_)) {
+    : target_(std::move(target)), destination_(follow_links(target_)) {
     struct stat info {};
     if (::stat(destination_.c_str(), &info) == 0) {
         // Replacing a directory would fail only at commit(); say so now.

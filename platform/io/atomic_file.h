@@ -15,6 +15,11 @@
 
 namespace qv {
 
+// The file that writing to `path` affects: `path` with every symbolic link on its last
+// component followed (it need not exist). Throws std::runtime_error ("cannot write
+// <path>: <reason>") for a loop of links.
+std::filesystem::path follow_links(const std::filesystem::path& path);
+
 class AtomicFile {
   public:
     // How the temporary file is made: without a name where the file system supports it

@@ -1,6 +1,6 @@
 // The outputs of a run in the WebAssembly build, which has no files: the trace goes to
 // standard output only (the terminal under Node.js, the page's trace box in a browser),
-// and screenshots are not taken.
+// and screenshots and recordings are not made.
 #include <cstdio>
 
 #include "platform/io/run_outputs.h"
@@ -13,6 +13,8 @@ class StreamOutputs final : public RunOutputs {
     explicit StreamOutputs(bool trace) : trace_(trace ? stdout : nullptr) {}
 
     std::FILE* trace_stream() override { return trace_; }
+    Recording* recording() override { return nullptr; }
+    void trace_failed(int) override {}
 
     int finish(int code, const Framebuffer*) override {
         if (trace_ != nullptr) std::fflush(trace_);
@@ -28,6 +30,9 @@ class StreamOutputs final : public RunOutputs {
 std::variant<std::unique_ptr<RunOutputs>, std::string> RunOutputs::open(const Paths& paths) {
     if (!paths.screenshot.empty()) {
         return std::string("--screenshot is not available in the WebAssembly build");
+    }
+    if (!paths.record.empty()) {
+        return std::string("--record is not available in the WebAssembly build");
     }
     if (!paths.trace.empty() && paths.trace != "-") {
         return std::string(
