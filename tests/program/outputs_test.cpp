@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/gif_reader.h"
 #include "tests/support/png_reader.h"
 
 namespace qv::test {
@@ -260,6 +261,22 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FullFileSystem,
                          testing::Values(FullDiskCase{"trace", true},
                                          FullDiskCase{"screenshot", false}),
                          [](const auto& info) { return info.param.what; });
+
+TEST(Outputs, TheRecordingEndsOnTheScreenshotAndIsTheSameEveryRun) {
+    const TempDir dir;
+    const auto run = [&](const std::string& name) {
+        return run_quovendral({"--headless", "--keys", "Right Enter", "--record",
+                               (dir.path() / (name + ".gif")).string(), "--screenshot",
+                               (dir.path() / (name + ".png")).string()},
+                              dir);
+    };
+    ASSERT_EQ(run("one").exit_code, 0);
+    ASSERT_EQ(run("two").exit_code, 0);
+    const GifAnimation gif = read_gif(dir.path() / "one.gif");
+    ASSERT_FALSE(gif.frames.empty());
+    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(dir.path() / "one.png").indices);
+    EXPECT_EQ(read_text(dir.path() / "one.gif"), read_text(dir.path() / "two.gif"));
+}
 
 }  // namespace
 }  // namespace qv::test
