@@ -95,10 +95,11 @@ fs::path follow_links(const fs::path& target) {
     throw write_error(target, ELOOP);
 }
 
-AtomicFile::AtomicFile(fs::path target, Temporary temporary)
-    : target_(std::move(target)), destination_(follow_links(target_)) {
+AtomicFile::AtomicFile(fs::path target, Temporary temporary) : target_(std::move(target)) {
+    // The kernel follows the links itself here, the special ones in /proc included
+    // (/dev/stdout names a pipe that no path leads to).
     struct stat info {};
-    if (::stat(destination_.c_str(), &info) == 0) {
+    if (::stat(target_.c_str(), &info) == 0) {
         // Replacing a directory would fail only at commit(); say so now.
         if (S_ISDIR(info.st_mode)) throw write_error(target_, EISDIR);
         if (!S_ISREG(info.st_mode)) {
@@ -108,6 +109,7 @@ AtomicFile::AtomicFile(fs::path target, Temporary temporary)
     } else if (errno != ENOENT) {
         throw write_error(target_, errno);
     }
+    destination_ = follow_links(target_);
     open_temporary(temporary);
 }
 
@@ -117,7 +119,7 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::open_direct() {
-    const int fd = ::open(destination_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) throw write_error(target_, errno);
     direct_ = true;
     adopt(fd);

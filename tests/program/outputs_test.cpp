@@ -118,6 +118,32 @@ TEST(Outputs, AFifoTraceIsWrittenThroughAndStaysAFifo) {
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+TEST(Outputs, TheTraceGoesThroughDevStdoutToAPipe) {
+    const TempDir dir;
+    int pipe_ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+            received.append(buffer, std::size_t(n));
+    });
+    ProcessOptions options;
+    options.argv = {QUOVENDRAL_BINARY, "--headless", "--keys", "Enter", "--trace", "/dev/stdout"};
+    options.stdout_descriptor = pipe_ends[1];
+    options.stderr_path = dir.path() / "stderr.txt";
+    std::optional<int> exit_code;
+    {
+        ChildProcess child(options);
+        ::close(pipe_ends[1]);  // the child holds the only writing end now
+        exit_code = child.wait_for_exit(60s);
+    }
+    reader.join();
+    ::close(pipe_ends[0]);
+    EXPECT_EQ(exit_code, 0) << read_text(dir.path() / "stderr.txt");
+    EXPECT_EQ(received, reference_trace());
+}
+
 // Device nodes made in the test's directory: the system's /dev is never written.
 struct DeviceCase {
     const char* name;
