@@ -1,6 +1,8 @@
 #include "shell/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 
 namespace qv {
@@ -36,11 +38,18 @@ std::optional<int> parse_scale(std::string_view text) {
 // A positive number (0.25, 4, 1e1) or "max", which is 0: no pacing at all.
 std::optional<double> parse_speed(std::string_view text) {
     if (text == "max") return 0.0;
-    double value = 0;
-    const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
-    if (!(value > 0) || value > 1e6) return std::nullopt;  // also refuses nan and inf
+    // Decimal digits, a point and an exponent only. strtod reads them, since the
+    // WebAssembly build's standard library has no from_chars for double; the program
+    // never changes the "C" locale, so the point is always '.'.
+    const auto number_char = [](char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+    };
+    if (text.empty() || !std::all_of(text.begin(), text.end(), number_char)) return std::nullopt;
+    const std::string digits(text);
+    char* end = nullptr;
+    const double value = std::strtod(digits.c_str(), &end);
+    if (end != digits.c_str() + digits.size()) return std::nullopt;
+    if (!(value > 0) || value > 1e6) return std::nullopt;
     return value;
 }
 
@@ -53,8 +62,9 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
         options.keys = std::move(std::get<std::vector<ScriptKey>>(parsed));
     } else if (name == "--screenshot" || name == "--trace" || name == "--record") {
         if (value.empty()) return error(std::string(name) + " needs a file name");
-        (name == "--trace" ? options.trace : name == "--record" ? options.record : options.screenshot) =
-            value;
+        (name == "--trace"    ? options.trace
+         : name == "--record" ? options.record
+                              : options.screenshot) = value;
     } else if (name == "--speed") {
         const auto speed = parse_speed(value);
         if (!speed)
