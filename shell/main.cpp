@@ -6,6 +6,7 @@
 
 #include "platform/backends/display.h"
 #include "platform/console/interrupt.h"
+#include "platform/io/picture_saver.h"
 #include "platform/io/run_outputs.h"
 #include "platform/session.h"
 #include "shell/options.h"
@@ -21,6 +22,9 @@ qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& out
     config.script = qv::start_script(options);
     config.speed = options.speed;
     config.trace = outputs.trace_stream();
+    config.on_trace_error = [&outputs](int error) { outputs.trace_failed(error); };
+    config.recording = outputs.recording();
+    config.save_picture = [](const qv::Framebuffer& screen) { qv::save_numbered_picture(screen); };
     config.on_end = [&outputs](int code, const qv::Framebuffer* screen) {
         return outputs.finish(code, screen);
     };
@@ -53,7 +57,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    auto opened = qv::RunOutputs::open({.screenshot = options.screenshot, .trace = options.trace});
+    auto opened = qv::RunOutputs::open(
+        {.screenshot = options.screenshot, .trace = options.trace, .record = options.record});
     if (const auto* error = std::get_if<std::string>(&opened)) {
         std::fprintf(stderr, "quovendral: %s\n", qv::shown(*error, std::string::npos).c_str());
         return 2;

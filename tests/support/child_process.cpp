@@ -34,6 +34,13 @@ class FileActions {
         posix_spawn_file_actions_addopen(&actions_, fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
     }
+    void hand_over(int fd, int from) {
+        if (from == ProcessOptions::kClosed) {
+            posix_spawn_file_actions_addclose(&actions_, fd);
+        } else {
+            posix_spawn_file_actions_adddup2(&actions_, from, fd);
+        }
+    }
     const posix_spawn_file_actions_t* get() const { return &actions_; }
 
   private:
@@ -81,7 +88,11 @@ ChildProcess::ChildProcess(const ProcessOptions& options) {
     if (options.argv.empty()) throw std::runtime_error("no program to start");
     FileActions actions;
     actions.open(STDIN_FILENO, "/dev/null");
-    actions.open(STDOUT_FILENO, options.stdout_path);
+    if (options.stdout_descriptor) {
+        actions.hand_over(STDOUT_FILENO, *options.stdout_descriptor);
+    } else {
+        actions.open(STDOUT_FILENO, options.stdout_path);
+    }
     actions.open(STDERR_FILENO, options.stderr_path);
 
     std::vector<std::string> args = options.argv;
