@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kDefaultRuns = 15;
 constexpr int kMaxRuns = 1000;
+constexpr int kMinWarmUpDrawings = 3;
+constexpr double kMinWarmUpMs = 200;
 
 double draw_once_ms(void (*draw)()) {
     qv::RandSeed = 0;  // every Flowers drawing the first of a run
@@ -27,7 +29,11 @@ double draw_once_ms(void (*draw)()) {
 }
 
 double median_ms(void (*draw)(), int runs) {
-    draw_once_ms(draw);  // warm-up: caches, and the engine's optimizing tier under Node.js
+    // Warm-up: the caches, and under Node.js the engine's optimising compiler, which
+    // takes over from its quick first one only after a while.
+    double warm_ms = 0;
+    for (int i = 0; i < kMinWarmUpDrawings || warm_ms < kMinWarmUpMs; ++i)
+        warm_ms += draw_once_ms(draw);
     std::vector<double> times;
     for (int i = 0; i < runs; ++i)
         times.push_back(draw_once_ms(draw));
