@@ -485,6 +485,44 @@ test('once loaded, the page starts again without a network', async () => {
     await context.setOffline(false);
   }
   assert.deepEqual(page.errors, []);
+
+// The program sleeps through Asyncify from inside a figure, at each present of a
+// part-drawn frame; every function on that path must be instrumented. A page clock that
+// runs 1 ms ahead at each reading makes the session present every few hundred drawing
+// calls. Each present must come after the browser has had its turn since the one before
+// (a microtask queued at a present runs only once the program has given control back),
+// and the figure must still end exactly as the native program draws it.
+test('a figure presents part-drawn frames and gives the browser its turn at each', async () => {
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    const realNow = performance.now.bind(performance);
+    let ahead = 0;
+    performance.now = () => realNow() + (ahead += 1);
+    const presents = { count: 0, turns: 0, turnsSeen: [] };
+    window.presents = presents;
+    const putImageData = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      presents.count += 1;
+      presents.turnsSeen.push(presents.turns);
+      queueMicrotask(() => { presents.turns += 1; });
+      return putImageData.apply(this, args);
+    };
+  });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`${server.origin}/`);
+  await waitForKeyRead(page);
+  await press(page, ['ArrowLeft', 'ArrowLeft']);
+  await waitForKeyRead(page);
+  const before = await page.evaluate(() => window.presents.count);
+  await press(page, ['Enter']);
+  await waitForKeyRead(page);
+  const seen = await page.evaluate((from) => window.presents.turnsSeen.slice(from), before);
+  assert.ok(seen.length >= 4, `${seen.length} presents while the figure drew`);
+  // The present at index i has seen the turns that followed every earlier one.
+  seen.forEach((turns, i) => assert.equal(turns, before + i, `present ${i} of the figure`));
+  assertSameScreen(await canvasPixels(page), nativeScreenshot('Left Left Enter'));
+  assert.deepEqual(errors, []);
   await page.close();
 });
 
