@@ -95,7 +95,7 @@ constexpr std::uint64_t kSmallError = std::uint64_t{1} << 14;
 [[gnu::always_inline]] inline Approximation kernel(u128 mantissa, std::int32_t exponent) {
     if (exponent <= -10) {
         const int shift = -2 * exponent - 2;
-        const u128 w = shift >= 128 ? 0 : shift_right128(mul_high(mantissa, mantissa), shift);
+        const u128 w = shift >= 128 ? 0 : shift_right128(square_high(mantissa), shift);
         return normalized_approximation(mul_high(mantissa, arctangent_series(w)), exponent + 1,
                                         kSmallError);
     }
@@ -109,7 +109,7 @@ constexpr std::uint64_t kSmallError = std::uint64_t{1} << 14;
     // 1 + a j/256 in units of 2^-126; a's lowest 9 bits are zero for an exact argument.
     const u128 denominator = (u128{1} << 126) + mul_low128(a >> 9, j);
     const u128 d = mul_high(numerator, reciprocal_of_denominator(denominator)) << 1;
-    const u128 atan_d = mul_high(d, arctangent_series(mul_high(d, d))) << 1;
+    const u128 atan_d = mul_high(d, arctangent_series(square_high(d))) << 1;
     const u128 value = below ? kArctangentTable[j] - atan_d : kArctangentTable[j] + atan_d;
     return normalized_approximation(value, -1, kTableError);
 }

@@ -30,7 +30,9 @@ constexpr u128 make_u128(std::uint64_t high, std::uint64_t low) {
 }
 
 // Whether the compiler's 128-bit product is a native instruction (or two) on this target.
-#if defined(__x86_64__) || defined(__aarch64__)
+// QUOVENDRAL_PORTABLE_WIDE_MULTIPLY selects the other form anywhere, so that the tests
+// can check it natively.
+#if (defined(__x86_64__) || defined(__aarch64__)) && !defined(QUOVENDRAL_PORTABLE_WIDE_MULTIPLY)
 inline constexpr bool kNativeWideMultiply = true;
 #else
 inline constexpr bool kNativeWideMultiply = false;
@@ -74,6 +76,19 @@ constexpr std::int64_t mul_high64_signed(std::int64_t a, std::int64_t b) {
     const auto ub = static_cast<std::uint64_t>(b);
     const std::uint64_t high = mul_high64(ua, ub) - (a < 0 ? ub : 0) - (b < 0 ? ua : 0);
     return static_cast<std::int64_t>(high);
+}
+
+// The full product a * b of a 64-bit and a 32-bit factor: two 32 x 32-bit products in
+// halves.
+constexpr u128 mul_64x32(std::uint64_t a, std::uint32_t b) {
+    if constexpr (kNativeWideMultiply) {
+        return static_cast<u128>(a) * b;
+    } else {
+        const std::uint64_t low = (a & 0xFFFFFFFF) * b;
+        const std::uint64_t high = (a >> 32) * b;
+        const std::uint64_t sum = (high << 32) + low;
+        return make_u128((high >> 32) + (sum < low ? 1 : 0), sum);
+    }
 }
 
 // The low 128 bits of a * b.
@@ -163,7 +178,7 @@ constexpr QuotientRemainder divide_128_by_64_in_digits(std::uint64_t high, std::
 // (high:low) / divisor for high < divisor, so that the quotient fits in 64 bits.
 constexpr QuotientRemainder divide_128_by_64(std::uint64_t high, std::uint64_t low,
                                              std::uint64_t divisor) {
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(QUOVENDRAL_PORTABLE_WIDE_MULTIPLY)
     if (!std::is_constant_evaluated()) {
         // One divq; the generic 128-bit division goes through a library call.
         std::uint64_t quotient = 0;
@@ -193,6 +208,43 @@ constexpr u128 mul_high(u128 a, u128 b) {
     const u128 cross2 = mul_64x64(al, bh);
     const u128 carry = (static_cast<u128>(low64(cross1)) + low64(cross2)) >> 64;
     return mul_64x64(ah, bh) + (cross1 >> 64) + (cross2 >> 64) + carry;
+}
+
+// The high 64 bits of a * b less 0, 1 or 2, from three 32 x 32-bit products: the
+// low-by-low one and the low halves of the two cross products are left out, which
+// together come to less than three units of the result.
+constexpr std::uint64_t mul_high64_truncated_in_halves(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t kLow32 = 0xFFFFFFFF;
+    const std::uint64_t a_high = a >> 32;
+    const std::uint64_t b_high = b >> 32;
+    return a_high * b_high + ((a_high * (b & kLow32)) >> 32) + (((a & kLow32) * b_high) >> 32);
+}
+
+// a * b / 2^128 rounded down, or less by up to 6, from ten 32 x 32-bit products: the two
+// cross products' high halves each come from mul_high64_truncated_in_halves.
+constexpr u128 mul_high_truncated_in_halves(u128 a, u128 b) {
+    const std::uint64_t ah = high64(a);
+    const std::uint64_t bh = high64(b);
+    return mul_64x64_in_halves(ah, bh) + mul_high64_truncated_in_halves(ah, low64(b)) +
+           mul_high64_truncated_in_halves(low64(a), bh);
+}
+
+// For kernels whose error bounds allow for it: a * b / 2^128 rounded down, or less by up
+// to 6. Where the wide multiply is native this is mul_high; elsewhere the truncated form
+// takes ten 32-bit products instead of twelve and about half the additions.
+constexpr u128 mul_high_truncated(u128 a, u128 b) {
+    if constexpr (kNativeWideMultiply) {
+        return mul_high(a, b);
+    } else {
+        return mul_high_truncated_in_halves(a, b);
+    }
+}
+
+// mul_high(a, a), to the bit: the two cross products are the same one, so their sum
+// shifted down by 64 is the one shifted down by 63.
+constexpr u128 square_high(u128 a) {
+    const std::uint64_t ah = high64(a);
+    return mul_64x64(ah, ah) + (mul_64x64(ah, low64(a)) >> 63);
 }
 
 }  // namespace qv::detail

@@ -80,9 +80,17 @@ constexpr bool less(const Multiword<N>& a, const Multiword<N>& b) {
 // a *= factor; returns the limb carried out of the top.
 template <std::size_t N>
 constexpr std::uint64_t mul_small(Multiword<N>& a, std::uint64_t factor) {
+    // A 32-bit factor (the usual one) takes half the 32-bit products where they are
+    // done in pieces.
+    const auto product = [factor](std::uint64_t limb) {
+        if (!kNativeWideMultiply && (factor >> 32) == 0) {
+            return mul_64x32(limb, static_cast<std::uint32_t>(factor));
+        }
+        return mul_64x64(limb, factor);
+    };
     std::uint64_t carry = 0;
     for (std::size_t i = 0; i < N; ++i) {
-        const u128 p = static_cast<u128>(a.limb[i]) * factor + carry;
+        const u128 p = product(a.limb[i]) + carry;
         a.limb[i] = low64(p);
         carry = high64(p);
     }
@@ -108,7 +116,7 @@ constexpr Multiword<N + M> multiply(const Multiword<N>& a, const Multiword<M>& b
     for (std::size_t i = 0; i < N; ++i) {
         std::uint64_t carry = 0;
         for (std::size_t j = 0; j < M; ++j) {
-            const u128 p = static_cast<u128>(a.limb[i]) * b.limb[j] + product.limb[i + j] + carry;
+            const u128 p = mul_64x64(a.limb[i], b.limb[j]) + product.limb[i + j] + carry;
             product.limb[i + j] = low64(p);
             carry = high64(p);
         }

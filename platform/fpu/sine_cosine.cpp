@@ -76,21 +76,20 @@ struct SeriesFactors {
     return {kInv3 - (static_cast<u128>(zs) << 40), kInv4 - (static_cast<u128>(zc) << 38)};
 }
 
-// d - sin d = d z S and 1 - cos d = z/2 - z^2 C, in units of 2^-128.
-[[gnu::always_inline]] inline u128 sine_correction(u128 d, u128 z, u128 factor) {
-    return mul_high(mul_high(d, z), factor);
-}
+// 1 - cos d = z/2 - z^2 C, in units of 2^-128.
 [[gnu::always_inline]] inline u128 one_minus_cosine(u128 z, u128 factor) {
-    return (z >> 1) - mul_high(mul_high(z, z), factor);
+    return (z >> 1) - mul_high(square_high(z), factor);
 }
 
 // z = r^2 in units of 2^-128 for r = mantissa * 2^(exponent - 127), exponent <= -10.
 [[gnu::always_inline]] inline u128 square_fraction(u128 mantissa, std::int32_t exponent) {
     const int shift = -2 * exponent - 2;
-    return shift >= 128 ? 0 : shift_right128(mul_high(mantissa, mantissa), shift);
+    return shift >= 128 ? 0 : shift_right128(square_high(mantissa), shift);
 }
 
-// The remainder of the table lookup: r = j/512 + d, 0 <= d < 2^-9.
+// The remainder of the table lookup: r = j/512 + d, 0 <= d < 2^-9. Here and in the
+// table kernels the products may be truncated (up to 6 units low each): the error
+// bound has room for far more.
 struct TableSplit {
     const SineCosine& entry;
     u128 sin_d;            // units of 2^-128
@@ -101,13 +100,16 @@ struct TableSplit {
     const u128 r = shift_right128(mantissa, -1 - exponent);  // units of 2^-128
     const auto j = static_cast<std::size_t>(r >> 119);
     const u128 d = r & ((u128{1} << 119) - 1);
-    const u128 z = mul_high(d, d);
+    const u128 z = square_high(d);
     const SeriesFactors f = series_factors(z);
-    return {kSineCosineTable[j], d - sine_correction(d, z, f.sine), one_minus_cosine(z, f.cosine)};
+    // sin d = d - d z S, 1 - cos d = z/2 - z^2 C
+    return {kSineCosineTable[j], d - mul_high_truncated(mul_high_truncated(d, z), f.sine),
+            (z >> 1) - mul_high_truncated(square_high(z), f.cosine)};
 }
 
 // Kernel error bounds, about four times what the analysis gives: in units of 2^-128
-// with the table (the 64-bit series parts contribute up to 2^15 units) and for cos r
+// with the table (the 64-bit series parts contribute up to 2^15 units, the truncated
+// products under 64 together) and for cos r
 // near 1 (up to 12 units), relative (2^-102) for sin r below the table.
 constexpr std::uint64_t kTableError = std::uint64_t{1} << 17;
 constexpr std::uint64_t kNearOneError = 64;
@@ -122,8 +124,8 @@ constexpr std::uint64_t kSmallError = std::uint64_t{1} << 26;
         return normalized_approximation(mul_high(mantissa, factor), exponent + 1, kSmallError);
     }
     const TableSplit s = split(mantissa, exponent);
-    const u128 value = s.entry.sine + mul_high(s.entry.cosine, s.sin_d) -
-                       mul_high(s.entry.sine, s.one_minus_cos_d);
+    const u128 value = s.entry.sine + mul_high_truncated(s.entry.cosine, s.sin_d) -
+                       mul_high_truncated(s.entry.sine, s.one_minus_cos_d);
     return normalized_approximation(value, -1, kTableError);
 }
 
@@ -136,8 +138,8 @@ constexpr std::uint64_t kSmallError = std::uint64_t{1} << 26;
         return {false, -1, 0 - one_minus, kNearOneError};
     }
     const TableSplit s = split(mantissa, exponent);
-    const u128 value = s.entry.cosine - mul_high(s.entry.sine, s.sin_d) -
-                       mul_high(s.entry.cosine, s.one_minus_cos_d);
+    const u128 value = s.entry.cosine - mul_high_truncated(s.entry.sine, s.sin_d) -
+                       mul_high_truncated(s.entry.cosine, s.one_minus_cos_d);
     return normalized_approximation(value, -1, kTableError);
 }
 
