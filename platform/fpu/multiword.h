@@ -77,9 +77,10 @@ constexpr bool less(const Multiword<N>& a, const Multiword<N>& b) {
     return false;
 }
 
-// a *= factor; returns the limb carried out of the top.
+// a *= factor; returns the limb carried out of the top. Always inlined: the angle
+// reduction's product would otherwise go through memory.
 template <std::size_t N>
-constexpr std::uint64_t mul_small(Multiword<N>& a, std::uint64_t factor) {
+[[gnu::always_inline]] constexpr std::uint64_t mul_small(Multiword<N>& a, std::uint64_t factor) {
     // A 32-bit factor (the usual one) takes half the 32-bit products where they are
     // done in pieces.
     const auto product = [factor](std::uint64_t limb) {
