@@ -42,7 +42,7 @@ constexpr u128 kPiOver2 = make_u128(kPiOver2Wide.limb[1], kPiOver2Wide.limb[0]);
 
 // One Horner step c - w h in 64-bit fixed point, w in units of 2^-82, h and c in 2^-66.
 constexpr std::uint64_t horner64(std::uint64_t c, std::uint64_t w, std::uint64_t h) {
-    return c - static_cast<std::uint64_t>(mul_64x64(w, h) >> 82);
+    return c - mul_shift_right(w, h, 82);
 }
 
 // atan(d)/d = 1 - w T for w = d^2 < 2^-18 in units of 2^-128, the result in units of

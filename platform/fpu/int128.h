@@ -220,6 +220,21 @@ constexpr std::uint64_t mul_high64_truncated_in_halves(std::uint64_t a, std::uin
     return a_high * b_high + ((a_high * (b & kLow32)) >> 32) + (((a & kLow32) * b_high) >> 32);
 }
 
+// floor(a * b / 2^shift) for 66 <= shift < 128, exactly. In halves the truncated high
+// half usually decides it: it is at most 2 low, which changes nothing unless its bits
+// below the shift are within 2 of carrying out.
+constexpr std::uint64_t mul_shift_right(std::uint64_t a, std::uint64_t b, int shift) {
+    if constexpr (kNativeWideMultiply) {
+        return static_cast<std::uint64_t>((static_cast<u128>(a) * b) >> shift);
+    } else {
+        const int bits = shift - 64;
+        const std::uint64_t below = (std::uint64_t{1} << bits) - 1;
+        const std::uint64_t truncated = mul_high64_truncated_in_halves(a, b);
+        if ((truncated & below) <= below - 2) return truncated >> bits;
+        return high64(mul_64x64_in_halves(a, b)) >> bits;
+    }
+}
+
 // a * b / 2^128 rounded down, or less by up to 6, from ten 32 x 32-bit products: the two
 // cross products' high halves each come from mul_high64_truncated_in_halves.
 constexpr u128 mul_high_truncated_in_halves(u128 a, u128 b) {
@@ -245,6 +260,16 @@ constexpr u128 mul_high_truncated(u128 a, u128 b) {
 constexpr u128 square_high(u128 a) {
     const std::uint64_t ah = high64(a);
     return mul_64x64(ah, ah) + (mul_64x64(ah, low64(a)) >> 63);
+}
+
+// mul_high_truncated(a, a), for the same kernels: natively square_high, which has one
+// product fewer than mul_high.
+constexpr u128 square_high_truncated(u128 a) {
+    if constexpr (kNativeWideMultiply) {
+        return square_high(a);
+    } else {
+        return mul_high_truncated_in_halves(a, a);
+    }
 }
 
 }  // namespace qv::detail

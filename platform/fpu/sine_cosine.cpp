@@ -53,7 +53,7 @@ constexpr std::uint64_t kCosine10 = coefficient64(10, 72);
 
 // One Horner step c - z h in 64-bit fixed point, z in units of 2^-82.
 constexpr std::uint64_t horner64(std::uint64_t c, std::uint64_t z, std::uint64_t h) {
-    return c - static_cast<std::uint64_t>(mul_64x64(z, h) >> 82);
+    return c - mul_shift_right(z, h, 82);
 }
 
 // For z = d^2 < 2^-18 in units of 2^-128, the series parts that are near constants:
@@ -100,11 +100,11 @@ struct TableSplit {
     const u128 r = shift_right128(mantissa, -1 - exponent);  // units of 2^-128
     const auto j = static_cast<std::size_t>(r >> 119);
     const u128 d = r & ((u128{1} << 119) - 1);
-    const u128 z = square_high(d);
+    const u128 z = square_high_truncated(d);
     const SeriesFactors f = series_factors(z);
     // sin d = d - d z S, 1 - cos d = z/2 - z^2 C
     return {kSineCosineTable[j], d - mul_high_truncated(mul_high_truncated(d, z), f.sine),
-            (z >> 1) - mul_high_truncated(square_high(z), f.cosine)};
+            (z >> 1) - mul_high_truncated(square_high_truncated(z), f.cosine)};
 }
 
 // Kernel error bounds, about four times what the analysis gives: in units of 2^-128

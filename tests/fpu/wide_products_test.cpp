@@ -1,7 +1,7 @@
 // The cheaper products of the floating-point unit's kernels against the exact ones from
-// the compiler's 128-bit arithmetic: the 64 x 32-bit product, the square's high half
-// (which must equal mul_high to the bit) and the truncated high halves (which must stay
-// within the bounds the kernels' error analysis takes from them).
+// the compiler's 128-bit arithmetic: the 64 x 32-bit product, the shifted product and
+// the square's high half (which must be exact) and the truncated high halves (which must
+// stay within the bounds the kernels' error analysis takes from them).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,6 +21,10 @@ std::vector<std::uint64_t> halves() {
     std::vector<std::uint64_t> values = {
         0,        1,    0xFFFFFFFF,        0x100000000, 0xFFFFFFFF00000000, std::uint64_t{1} << 63,
         kMax - 1, kMax, 0x0123456789ABCDEF};
+    // A pair whose truncated high half is 2 low and ends in binary 10: shifted by 66,
+    // only the exact product gives the right answer.
+    values.push_back(0x380208A9AD45F23D);
+    values.push_back(0x75A89294FFFFFFFF);
     std::mt19937_64 rng(7);
     for (int i = 0; i < 24; ++i)
         values.push_back(rng() >> (rng() % 64));
@@ -65,6 +69,20 @@ TEST(WideProducts, MulSmallEqualsTheFullProductForEveryFactorWidth) {
         const Multiword<4> full = multiply(a, Multiword<1>{{factor}});
         EXPECT_TRUE(resized<3>(full) == scaled) << factor;
         EXPECT_EQ(carry, full.limb[3]) << factor;
+    }
+}
+
+TEST(WideProducts, ShiftedProductEqualsTheNativeOneAtEveryShift) {
+    // Small shifts keep few bits below the cut, so the exact product is needed often.
+    for (int shift = 66; shift < 128; ++shift) {
+        for (const std::uint64_t a : halves()) {
+            for (const std::uint64_t b : halves()) {
+                const auto expected =
+                    static_cast<std::uint64_t>((static_cast<u128>(a) * b) >> shift);
+                ASSERT_EQ(mul_shift_right(a, b, shift), expected)
+                    << a << " * " << b << " >> " << shift;
+            }
+        }
     }
 }
 
