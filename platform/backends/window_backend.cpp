@@ -135,8 +135,10 @@ class WindowBackend final : public Backend {
         redraw();
     }
 
+    // With the connection or the window gone, SDL's clean-up would only produce more errors
+    // from the server, and the process is about to end: it is left as it is.
     ~WindowBackend() override {
-        if (watch_.broken()) {
+        if (watch_.broken() || gone_) {
             (void)window_.release();
             video_->abandon();
         }
