@@ -201,6 +201,7 @@ class WindowBackend final : public Backend {
         if (gone_) return;
         const std::string title = "quovendral — speed " + std::string(speed);
         SDL_SetWindowTitle(window_.get(), title.c_str());
+        watch_.set_title(title);
     }
 
   private:

@@ -71,6 +71,18 @@ std::optional<WindowSize> X11Watch::server_size() const {
     return WindowSize{attributes.width, attributes.height};
 }
 
+bool X11Watch::set_title(std::string_view utf8) const {
+    if (display_ == nullptr || broken_) return false;
+    const Atom utf8_string = XInternAtom(display_, "UTF8_STRING", False);
+    const auto* const data = reinterpret_cast<const unsigned char*>(utf8.data());
+    for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+        XChangeProperty(display_, window_, XInternAtom(display_, property, False), utf8_string, 8,
+                        PropModeReplace, data, int(utf8.size()));
+    }
+    XFlush(display_);
+    return true;
+}
+
 void say_display_lost() {
     std::fputs("quovendral: the display was lost; ending the run\n", stderr);
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 struct _XDisplay;  // Xlib's Display
 
@@ -36,6 +37,11 @@ class X11Watch {
     // The window's size as the X server has it. SDL believes a window is fullscreen as
     // soon as it asks for it, even when no window manager is there to make it so.
     std::optional<WindowSize> server_size() const;
+
+    // Sets the window's title as UTF-8. SDL sets a title with characters beyond ASCII only
+    // when the C library's locale can convert them, and the program keeps the C locale.
+    // Returns false when the window is not an X11 one.
+    bool set_title(std::string_view utf8) const;
 
   private:
     friend struct X11Handlers;
