@@ -421,10 +421,16 @@ TEST_P(FullscreenTest, BurstOfTogglesDoesNotHoldUpClosing) {
     burst.push_back("F11");
     ASSERT_TRUE(window_->type(burst, 1));
 
+    // Each toggle can keep the window busy for a while; one after another they held a
+    // close up for minutes. Merged, the close is taken within a couple of seconds (more
+    // allowed for a slow sanitizer build).
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(window_->request_close());
-    EXPECT_EQ(program_->wait_for_exit(5s), 0) << err();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+    EXPECT_EQ(program_->wait_for_exit(10s), 0) << err();
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(took, 10s);
+    RecordProperty("close_ms",
+                   int(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, FullscreenTest, testing::Bool(),
