@@ -51,6 +51,7 @@ class SdlVideo {
         if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
         }
+        X11Watch::install_handlers();
         open_ = SDL_Init(SDL_INIT_VIDEO) == 0;
     }
     ~SdlVideo() {

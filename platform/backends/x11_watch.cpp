@@ -37,6 +37,11 @@ struct X11Handlers {
     }
 };
 
+void X11Watch::install_handlers() {
+    XSetIOErrorHandler(X11Handlers::io_error);
+    XSetErrorHandler(X11Handlers::error);
+}
+
 X11Watch::X11Watch(SDL_Window* window, std::function<void()> lost) : lost_(std::move(lost)) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -44,10 +49,9 @@ X11Watch::X11Watch(SDL_Window* window, std::function<void()> lost) : lost_(std::
     display_ = info.info.x11.display;
     window_ = info.info.x11.window;
     X11Handlers::active = this;
-    // The handlers stay in place for the rest of the process: SDL may still talk to the
-    // server after the window is gone, and Xlib's own handlers would end the process.
-    XSetIOErrorHandler(X11Handlers::io_error);
-    XSetErrorHandler(X11Handlers::error);
+    // Again, over the one SDL has put in front while it runs. They stay in place for the
+    // rest of the process: SDL may still talk to the server after the window is gone.
+    install_handlers();
     // DestroyNotify reaches the program only as SDL's copy of the X event.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }

@@ -21,6 +21,12 @@ struct WindowSize {
 
 class X11Watch {
   public:
+    // Puts the handlers in place before SDL opens its connections. SDL keeps the handler it
+    // finds and puts it back as it closes, and then handles the errors still owed, such as
+    // SDL's own wake-up message sent to a window just destroyed: Xlib's handler would end
+    // the process for one.
+    static void install_handlers();
+
     // Watches `window` when it is an X11 window (otherwise does nothing). `lost` runs once
     // when the connection breaks; it must end the process, for Xlib cannot go on.
     X11Watch(SDL_Window* window, std::function<void()> lost);
