@@ -14,7 +14,8 @@ constexpr unsigned kCallsPerClockCheck = 32;
 
 }  // namespace
 
-Session::Session(SessionConfig config) : trace(config.trace), config_(std::move(config)) {
+Session::Session(SessionConfig config)
+    : trace(config.trace, [this](int error) { trace_failed(error); }), config_(std::move(config)) {
     current_session = this;
 }
 
@@ -27,6 +28,7 @@ Session& Session::current() {
 }
 
 void Session::end(int code) {
+    ending_ = true;
     trace.flush();
     const Framebuffer* shown = graph.was_opened ? &screen : nullptr;
     const int exit_code = config_.on_end ? config_.on_end(code, shown) : code;
@@ -127,7 +129,15 @@ void Session::take_events(const std::vector<InputEvent>& events) {
 }
 
 void Session::check_interrupt() {
+    // SIGTERM and SIGHUP end the run as closing the window does, with the shell's code.
+    if (const int signal = termination_signal()) end(128 + signal);
     if (take_interrupt()) keyboard.break_pressed = true;
+}
+
+void Session::trace_failed(int error) {
+    if (config_.on_trace_error) config_.on_trace_error(error);
+    // A failure while the run is already ending has been noted; the end goes on.
+    if (!ending_) end(2);
 }
 
 void Session::break_program() {

@@ -15,15 +15,15 @@ namespace qv {
 
 namespace {
 
-// The module beside the installed program (bin/ and lib/quovendral/ under one prefix), and
-// so beside the built one too. The program's own path comes from the kernel, never from
+// The module beside the installed program (bin/ and the library folder's quovendral/ under
+// one prefix), and so beside the built one too. The program's own path comes from the kernel, never from
 // the environment.
 std::filesystem::path module_path() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path folder =
         error ? std::filesystem::path(QUOVENDRAL_INSTALL_BINDIR) : program.parent_path();
-    return (folder / kWindowModuleDir / kWindowModuleName).lexically_normal();
+    return (folder / QUOVENDRAL_WINDOW_MODULE_DIR / kWindowModuleName).lexically_normal();
 }
 
 // A loaded library, closed when it goes away.

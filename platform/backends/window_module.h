@@ -9,8 +9,7 @@
 
 namespace qv {
 
-// Where the module lies, relative to the folder that holds the program.
-inline constexpr const char* kWindowModuleDir = "../lib/quovendral";
+// The module's file name; the build says in which folder, relative to the program's.
 inline constexpr const char* kWindowModuleName = "libquovendral-window.so";
 
 // The entry point's name and type: fills `display` with the window, or leaves it null

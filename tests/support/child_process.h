@@ -25,6 +25,10 @@ struct ProcessOptions {
     std::filesystem::path stderr_path;
     // The folder it starts in; empty means this process's own.
     std::filesystem::path working_dir;
+    // Instead of stdout_path: a descriptor of this process to hand over as standard
+    // output (a pipe, say), or kClosed to start the program with standard output closed.
+    static constexpr int kClosed = -1;
+    std::optional<int> stdout_descriptor;
 };
 
 class ChildProcess {
