@@ -45,6 +45,8 @@ std::unique_ptr<WindowManager> WindowManager::start(const std::string& display,
     ProcessOptions options;
     options.argv = {"openbox", "--sm-disable"};
     options.environment = {{"DISPLAY", display}, {"HOME", manager->home_.path().string()}};
+    const auto said = manager->home_.path() / "openbox.err";
+    options.stderr_path = said;
     try {
         manager->process_ = std::make_unique<ChildProcess>(options);
     } catch (const std::exception& error) {
@@ -54,7 +56,7 @@ std::unique_ptr<WindowManager> WindowManager::start(const std::string& display,
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (!managed(display)) {
         if (!manager->process_->running()) {
-            why_not = "openbox exited at once";
+            why_not = "openbox exited at once: " + read_text(said);
             return nullptr;
         }
         if (std::chrono::steady_clock::now() > deadline) {
