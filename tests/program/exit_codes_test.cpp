@@ -48,7 +48,8 @@ TEST(ExitCodes, NoDisplayGivesTheGraphicsErrorAndOne) {
         run_quovendral({"--keys", "Esc", "--screenshot", shot.string()}, dir, options);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
-    EXPECT_EQ(result.err, "") << "nothing but the one line";
+    EXPECT_EQ(result.err, "quovendral: no display found; use --headless to run without a window\n")
+        << "one line of advice beside the graphics error";
     EXPECT_FALSE(std::filesystem::exists(shot)) << "nothing was drawn, so nothing is saved";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
