@@ -485,6 +485,8 @@ test('once loaded, the page starts again without a network', async () => {
     await context.setOffline(false);
   }
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
 
 // The program sleeps through Asyncify from inside a figure, at each present of a
 // part-drawn frame; every function on that path must be instrumented. A page clock that
