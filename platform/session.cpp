@@ -56,7 +56,7 @@ bool Session::open_graphics() {
         pacer_->start(last_present_ms_, period);
     }
     if (config_.recording != nullptr && !timeline_) {
-        timeline_.emplace(*config_.recording, speed_, period);
+        timeline_.emplace(*config_.recording, speed_, period, screen);
     }
     backend_->show_speed(speed_.label());
     return true;

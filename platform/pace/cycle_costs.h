@@ -62,16 +62,17 @@ inline constexpr CycleCosts kReferenceCosts{
     // its call and return, then FLD m80real (published 6): about 150.
     .real48_load = 150,
     // Estimate: a far call into the graphics library, its checks, the viewport and
-    // clipping work, and the driver's dispatch and set-up: about 350, for every call
+    // clipping work, and the driver's dispatch and set-up: about 400, for every call
     // alike (setting the colour costs less, starting a line more).
-    .graphics_call = 350,
-    // Estimate: the driver's line loop per pixel, with its bank checks, and one byte
-    // written to the card over the ISA bus (about a microsecond with the card's wait
-    // states): about 40.
-    .line_pixel = 40,
+    .graphics_call = 400,
+    // Estimate: the driver's line loop calls its pixel routine for each pixel, which
+    // works out the 20-bit display address and its 64 KB bank, compares the bank with
+    // the one selected, and writes one byte to the card over the ISA bus (about a
+    // microsecond with the card's wait states): about 120.
+    .line_pixel = 120,
     // Estimate: filled rows are written by string stores, two pixels per 16-bit bus
-    // write, about 3.3 MB/s: about 10 per pixel.
-    .fill_pixel = 10,
+    // write, at about 5.5 MB/s: about 6 per pixel.
+    .fill_pixel = 6,
 };
 
 }  // namespace qv

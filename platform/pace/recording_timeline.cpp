@@ -5,9 +5,14 @@
 
 namespace qv {
 
-RecordingTimeline::RecordingTimeline(Recording& recording, Speed speed, double period_ms)
+RecordingTimeline::RecordingTimeline(Recording& recording, Speed speed, double period_ms,
+                                     const Framebuffer& screen)
     : recording_(recording), time_(speed) {
     time_.restart(0, period_ms);
+    if (!speed.is_max()) {
+        show(screen, 0);
+        grid_.advance();
+    }
 }
 
 void RecordingTimeline::drew(const Framebuffer& screen, double period_ms) {

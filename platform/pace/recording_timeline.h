@@ -17,8 +17,10 @@ class RecordingTimeline {
   public:
     static constexpr double kFrameMs = 40;  // 25 frames per second
 
-    // The recording starts now, at period time `period_ms`.
-    RecordingTimeline(Recording& recording, Speed speed, double period_ms);
+    // The recording starts now, at period time `period_ms`, with graphics mode just open
+    // on `screen`. At max speed its first frame is the screen at the first key read.
+    RecordingTimeline(Recording& recording, Speed speed, double period_ms,
+                      const Framebuffer& screen);
 
     // After a drawing call: the screen as drawn up to period time `period_ms`.
     void drew(const Framebuffer& screen, double period_ms);
