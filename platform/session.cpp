@@ -96,6 +96,7 @@ void Session::hold_to_period() {
         if (frame->show) {
             backend_->present(screen);
             last_present_ms_ = backend_->now_ms();
+            pacer_->presented(last_present_ms_);
         }
         poll_events();
     }
@@ -103,9 +104,11 @@ void Session::hold_to_period() {
 
 void Session::present_when_due() {
     hold_to_period();
-    if (pacing()) backend_->sleep_until(pacer_->due_ms(period_.now_ms()));
+    const bool paced = pacing();
+    if (paced) backend_->sleep_until(pacer_->next_frame_ms());
     backend_->present(screen);
     last_present_ms_ = backend_->now_ms();
+    if (paced) pacer_->presented(last_present_ms_);
 }
 
 void Session::set_speed(Speed speed) {

@@ -1,5 +1,6 @@
 #include "platform/pace/pacer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -24,8 +25,12 @@ std::optional<Pacer::Frame> Pacer::next_frame(double period_ms) {
     return Frame{.at_ms = std::uint64_t(std::ceil(at)), .show = due < grid_.next()};
 }
 
-std::uint64_t Pacer::due_ms(double period_ms) const {
-    return std::uint64_t(std::ceil(time_.due(period_ms)));
+void Pacer::presented(std::uint64_t now_ms) {
+    grid_.restart(std::max(grid_.next(), double(now_ms) + grid_.interval() / 2));
+}
+
+std::uint64_t Pacer::next_frame_ms() const {
+    return std::uint64_t(std::ceil(grid_.next()));
 }
 
 }  // namespace qv

@@ -36,8 +36,13 @@ class Pacer {
     // frame.
     std::optional<Frame> next_frame(double period_ms);
 
-    // When the screen drawn up to period time `period_ms` is due on the wall clock.
-    std::uint64_t due_ms(double period_ms) const;
+    // A present has just ended. A slow present moves the next frame on, so that presents
+    // never follow each other back to back; half a frame keeps a present that waits for
+    // the display's refresh on every refresh.
+    void presented(std::uint64_t now_ms);
+
+    // The time of the next frame: once next_frame has no more, the screen is due by then.
+    std::uint64_t next_frame_ms() const;
 
     void set_speed(Speed speed, double period_ms) { time_.set_speed(speed, period_ms); }
 

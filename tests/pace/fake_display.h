@@ -56,6 +56,7 @@ struct FakeDisplaySetup {
     std::uint64_t think_ms = 700;
     std::vector<ScheduledEvent> scheduled;  // in time order
     bool digests = false;
+    std::uint64_t present_ms = 0;  // how long a present takes
 };
 
 class FakeDisplay final : public Backend {
@@ -66,6 +67,7 @@ class FakeDisplay final : public Backend {
     void present(const Framebuffer& screen) override {
         log_.presents.push_back(
             {clock_, session_period_ms(), setup_.digests ? screen_digest(screen) : 0});
+        advance_to(clock_ + setup_.present_ms);
     }
     void poll(std::vector<InputEvent>& events) override {
         while (!log_.keys.empty() && next_scheduled_ < setup_.scheduled.size()) {

@@ -111,6 +111,18 @@ TEST(PacedLine1, AtMaxSpeedShowsOnlyTheFinishedFigure) {
     EXPECT_EQ(run.part_drawn_frames, 0u);
 }
 
+TEST(PacedLine1, ASlowDisplayGetsItsPresentsSpacedOut) {
+    constexpr std::uint64_t kPresentMs = 30;
+    DisplayLog log;
+    run_program_on(fake_display({.keys = {kEnter}, .scheduled = {}, .present_ms = kPresentMs}, log),
+                   "", at_speed(1));
+    ASSERT_GE(log.presents.size(), 10u);
+    for (std::size_t i = 1; i < log.presents.size(); ++i) {
+        const std::uint64_t gap = log.presents[i].at_ms - log.presents[i - 1].at_ms;
+        EXPECT_GE(gap, kPresentMs + 8) << "present " << i;
+    }
+}
+
 // A speed key 100 ms into the figure: what is left draws at the new speed.
 struct SpeedKeyCase {
     InputEvent::Kind kind;
