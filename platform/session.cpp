@@ -21,7 +21,9 @@ constexpr std::uint64_t kRecordedPauseMaxMs = 3000;
 }  // namespace
 
 Session::Session(SessionConfig config)
-    : trace(config.trace), config_(std::move(config)), speed_(config_.speed) {
+    : trace(config.trace, [this](int error) { trace_failed(error); }),
+      config_(std::move(config)),
+      speed_(config_.speed) {
     current_session = this;
 }
 
@@ -34,6 +36,7 @@ Session& Session::current() {
 }
 
 void Session::end(int code) {
+    ending_ = true;
     trace.flush();
     if (timeline_ && graph.was_opened) timeline_->end(screen, period_.now_ms());
     const Framebuffer* shown = graph.was_opened ? &screen : nullptr;
@@ -214,7 +217,15 @@ void Session::poll_events() {
 }
 
 void Session::check_interrupt() {
+    // SIGTERM and SIGHUP end the run as closing the window does, with the shell's code.
+    if (const int signal = termination_signal()) end(128 + signal);
     if (take_interrupt()) keyboard.break_pressed = true;
+}
+
+void Session::trace_failed(int error) {
+    if (config_.on_trace_error) config_.on_trace_error(error);
+    // A failure while the run is already ending has been noted; the end goes on.
+    if (!ending_) end(2);
 }
 
 void Session::break_program() {

@@ -36,6 +36,9 @@ struct SessionConfig {
     std::function<std::unique_ptr<Backend>()> open_backend;
     std::FILE* trace = nullptr;   // null: no trace
     std::FILE* console = stdout;  // where "^C" and error lines go
+    // Told the system's error number when the trace can no longer be written; the run
+    // then ends with exit code 2.
+    std::function<void(int error)> on_trace_error;
     // Runs once as the program ends, with its exit code and the screen when graphics mode
     // was ever open; returns the exit code to end with.
     std::function<int(int code, const Framebuffer* screen)> on_end;
@@ -116,6 +119,7 @@ class Session {
     void poll_events();
     void check_interrupt();
     [[noreturn]] void break_program();
+    void trace_failed(int error);
 
     // Pacing on an interactive display: off at max speed and once a Ctrl-Break is
     // pending, so that the figure completes at once and the break ends it as it would.
@@ -131,6 +135,7 @@ class Session {
     std::uint64_t last_present_ms_ = 0;
     unsigned drawing_calls_ = 0;
     std::vector<InputEvent> events_;
+    bool ending_ = false;
     Speed speed_;
     PeriodClock period_{graph_counts};
     std::optional<Pacer> pacer_;                 // with an interactive back end

@@ -1,5 +1,6 @@
 #include "platform/trace.h"
 
+#include <cerrno>
 #include <charconv>
 
 namespace qv {
@@ -32,11 +33,17 @@ void Tracer::append(TraceWord word) {
 
 void Tracer::end() {
     line_ += '\n';
-    std::fwrite(line_.data(), 1, line_.size(), out_);
+    if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size()) failed(errno);
 }
 
 void Tracer::flush() {
-    if (out_ != nullptr) std::fflush(out_);
+    if (out_ != nullptr && std::fflush(out_) != 0) failed(errno);
+}
+
+void Tracer::failed(int error) {
+    // errno is read right after the failed call, before anything can change it.
+    out_ = nullptr;
+    if (on_failure_) on_failure_(error != 0 ? error : EIO);
 }
 
 }  // namespace qv

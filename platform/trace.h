@@ -1,10 +1,12 @@
 // The call trace: one line per call the program makes into the platform layer, in the
 // order made, e.g. `SetColor 32`, `OutTextXY 80 60 "SVGA 1024x768 256 Colors"`,
-// `ReadKey -> 72`. Tracing changes nothing else the program does.
+// `ReadKey -> 72`. Tracing changes nothing else the program does, unless the trace can no
+// longer be written: then it stops and says so once, with the system's error number.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,10 @@ struct TraceWord {
 
 class Tracer {
   public:
-    explicit Tracer(std::FILE* out = nullptr) : out_(out) {}
+    using FailureHandler = std::function<void(int error)>;
+
+    explicit Tracer(std::FILE* out = nullptr, FailureHandler on_failure = {})
+        : out_(out), on_failure_(std::move(on_failure)) {}
     ~Tracer() { flush(); }
     Tracer(const Tracer&) = delete;
     Tracer& operator=(const Tracer&) = delete;
@@ -52,8 +57,10 @@ class Tracer {
     void append(std::string_view text);
     void append(TraceWord word);
     void end();
+    void failed(int error);
 
-    std::FILE* out_;
+    std::FILE* out_;  // null when tracing is off, or once a write has failed
+    FailureHandler on_failure_;
     std::string line_;
 };
 

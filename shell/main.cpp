@@ -6,10 +6,12 @@
 
 #include "platform/backends/display.h"
 #include "platform/console/interrupt.h"
+#include "platform/io/picture_saver.h"
 #include "platform/io/run_outputs.h"
 #include "platform/session.h"
 #include "shell/options.h"
 #include "shell/program.h"
+#include "shell/shown_text.h"
 
 namespace {
 
@@ -17,9 +19,12 @@ constexpr std::string_view kVersion = "quovendral 1.0.0";
 
 qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& outputs) {
     qv::SessionConfig config;
-    config.script = options.keys;
+    config.script = qv::start_script(options);
     config.speed = options.speed;
     config.trace = outputs.trace_stream();
+    config.on_trace_error = [&outputs](int error) { outputs.trace_failed(error); };
+    config.recording = outputs.recording();
+    config.save_picture = [](const qv::Framebuffer& screen) { qv::save_numbered_picture(screen); };
     config.on_end = [&outputs](int code, const qv::Framebuffer* screen) {
         return outputs.finish(code, screen);
     };
@@ -27,7 +32,10 @@ qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& out
         config.open_backend = [] { return qv::make_headless_backend(); };
     } else {
         config.open_backend = [scale = options.scale] {
-            return qv::open_display({.scale = scale});
+            // A broken display connection ends the run from inside the call that found
+            // out, as closing the window would, with exit code 3.
+            return qv::open_display(
+                {.scale = scale, .display_lost = [] { qv::Session::current().end(3); }});
         };
     }
     return config;
@@ -52,9 +60,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    auto opened = qv::RunOutputs::open({.screenshot = options.screenshot, .trace = options.trace});
+    auto opened = qv::RunOutputs::open(
+        {.screenshot = options.screenshot, .trace = options.trace, .record = options.record});
     if (const auto* error = std::get_if<std::string>(&opened)) {
-        std::fprintf(stderr, "quovendral: %s\n", error->c_str());
+        std::fprintf(stderr, "quovendral: %s\n", qv::shown(*error, std::string::npos).c_str());
         return 2;
     }
     auto& outputs = *std::get<std::unique_ptr<qv::RunOutputs>>(opened);

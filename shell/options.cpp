@@ -1,12 +1,18 @@
 #include "shell/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <optional>
+
+#include "shell/menu_screen.h"
+#include "shell/shown_text.h"
 
 namespace qv {
 namespace {
 
-constexpr int kMaxScale = 16;
+constexpr int kMaxScale = 8;
 
 OptionsError error(std::string_view what) {
     return {std::string("quovendral: ") + std::string(what) + " (see 'quovendral --help')"};
@@ -36,36 +42,71 @@ std::optional<int> parse_scale(std::string_view text) {
 // A positive number (0.25, 4, 1e1) or "max", which is 0: no pacing at all.
 std::optional<double> parse_speed(std::string_view text) {
     if (text == "max") return 0.0;
-    double value = 0;
-    const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
-    if (!(value > 0) || value > 1e6) return std::nullopt;  // also refuses nan and inf
+    // strtod wants a terminated string and accepts leading spaces, which a number here
+    // may not have; the program never changes the C locale, so the point is '.'.
+    const std::string digits(text);
+    if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string::npos) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(digits.c_str(), &end);
+    if (end != digits.c_str() + digits.size()) return std::nullopt;
+    if (!(value > 0) || value > 1e6) return std::nullopt;
     return value;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
+// The menu index of a figure named in any mix of cases.
+std::optional<std::size_t> find_figure(std::string_view name) {
+    const auto found =
+        std::find_if(MenuItemNames.begin(), MenuItemNames.end(),
+                     [name](std::string_view item) { return same_letters(item, name); });
+    if (found == MenuItemNames.end()) return std::nullopt;
+    return std::size_t(found - MenuItemNames.begin());
+}
+
+std::string figure_list() {
+    std::string list;
+    for (const auto name : MenuItemNames) {
+        if (!list.empty()) list += ", ";
+        list += name;
+    }
+    return list;
 }
 
 std::optional<OptionsError> apply(std::string_view name, std::string_view value, Options& options) {
     if (name == "--keys") {
         auto parsed = parse_key_script(value);
         if (auto* bad = std::get_if<KeyScriptError>(&parsed)) {
-            return error("bad key '" + bad->token + "' in --keys");
+            std::string message = "bad key '" + shown(bad->token) + "' in --keys";
+            if (!bad->suggestion.empty()) message += "; did you mean '" + bad->suggestion + "'?";
+            return error(message);
         }
         options.keys = std::move(std::get<std::vector<ScriptKey>>(parsed));
     } else if (name == "--screenshot" || name == "--trace" || name == "--record") {
         if (value.empty()) return error(std::string(name) + " needs a file name");
-        (name == "--trace" ? options.trace : name == "--record" ? options.record : options.screenshot) =
-            value;
+        (name == "--trace"    ? options.trace
+         : name == "--record" ? options.record
+                              : options.screenshot) = value;
+    } else if (name == "--show") {
+        options.show = find_figure(value);
+        if (!options.show)
+            return error("--show takes a figure's name (" + figure_list() + "), not '" +
+                         shown(value) + "'");
     } else if (name == "--speed") {
         const auto speed = parse_speed(value);
         if (!speed)
-            return error("--speed takes a positive number or 'max', not '" + std::string(value) +
-                         "'");
+            return error("--speed takes a positive number or 'max', not '" + shown(value) + "'");
         options.speed = *speed;
     } else if (name == "--scale") {
         const auto scale = parse_scale(value);
         if (!scale)
-            return error("--scale takes a whole number from 1 to 16, not '" + std::string(value) +
-                         "'");
+            return error("--scale takes a whole number from 1 to 8, not '" + shown(value) + "'");
         options.scale = *scale;
     }
     return std::nullopt;
@@ -73,7 +114,7 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
 
 bool takes_value(std::string_view name) {
     return name == "--keys" || name == "--screenshot" || name == "--trace" || name == "--record" ||
-           name == "--scale" || name == "--speed";
+           name == "--scale" || name == "--speed" || name == "--show";
 }
 
 }  // namespace
@@ -93,7 +134,7 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
             }
             if (auto failure = apply(name, value, options)) return *failure;
         } else if (inline_value) {
-            return error(std::string(name) + " takes no value");
+            return error(shown(name) + " takes no value");
         } else if (name == "--headless") {
             options.headless = true;
         } else if (name == "--help" || name == "-h") {
@@ -101,12 +142,22 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
         } else if (name == "--version") {
             options.version = true;
         } else if (name.starts_with("-")) {
-            return error("unknown option '" + std::string(name) + "'");
+            return error("unknown option '" + shown(name) + "'");
         } else {
-            return error("unexpected argument '" + std::string(name) + "'");
+            return error("unexpected argument '" + shown(name) + "'");
         }
     }
     return options;
+}
+
+std::vector<ScriptKey> start_script(const Options& options) {
+    if (!options.show) return options.keys;
+    std::string select;
+    for (std::size_t i = 0; i < *options.show; ++i)
+        select += "Right ";
+    auto keys = std::get<std::vector<ScriptKey>>(parse_key_script(select + "Enter"));
+    keys.insert(keys.end(), options.keys.begin(), options.keys.end());
+    return keys;
 }
 
 std::string_view usage_text() {
@@ -115,7 +166,7 @@ The 1024 x 768 line-art demo. Arrow keys select a figure, Enter draws it, Esc qu
 
 Options:
   --headless          draw into memory only, with no window; keys come from --keys
-  --keys SCRIPT       keys to read first, separated by spaces: Enter Esc Up Down Left
+  --keys SCRIPT       keys to read first, separated by whitespace: Enter Esc Up Down Left
                       Right Space Tab Backspace F1..F10 CtrlBreak, a single character,
                       #N (character code N) or #0:N (an extended key, 0 then N)
   --screenshot FILE   when the program ends, write the screen to FILE as an indexed PNG
@@ -123,7 +174,10 @@ Options:
   --record FILE.gif   write the run as an animated GIF, as it was seen at the chosen speed
   --speed X           drawing speed: 1 is a 33 MHz 486 of 1993, 0.25 four times slower,
                       4 four times faster, max as fast as this machine can (default 1)
-  --scale N           window size N x 1024 by N x 768 (default: the largest that fits)
+  --scale N           window size N x 1024 by N x 768, N from 1 to 8 (default: the
+                      largest that fits)
+  --show NAME         select the figure NAME (Line.1 ... Flowers) and draw it at the start,
+                      as the arrow keys and Enter would, then go on with --keys or the keyboard
   --help              show this help and exit
   --version           show the version and exit
 

@@ -1,6 +1,7 @@
 // The command line: all options are optional; without any the program is the demo.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ struct Options {
     std::string record;      // empty: none; otherwise an animated GIF of the run
     int scale = 0;           // 0: the largest that fits
     double speed = 1.0;      // relative to the reference PC; 0: full speed ("max")
+    // The menu index given by --show NAME, drawn at the start; none: the menu alone.
+    std::optional<std::size_t> show;
     bool help = false;
     bool version = false;
 };
@@ -28,6 +31,10 @@ struct OptionsError {
 };
 
 std::variant<Options, OptionsError> parse_options(std::span<const std::string_view> args);
+
+// The keys the run reads first: those that select and draw the --show item (Right as
+// often as its index, then Enter), then the --keys script.
+std::vector<ScriptKey> start_script(const Options& options);
 
 std::string_view usage_text();
 

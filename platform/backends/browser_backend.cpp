@@ -1,32 +1,35 @@
 // The interactive display in a web page: the page's canvas shows the 1024 x 768 screen,
-// and its key presses arrive as the codes a DOS keyboard reader returns. The program's
-// ReadKey still blocks and its figures still draw in one pass: the build uses Asyncify,
-// so that waiting for a key, and each present while a figure draws, gives the browser
+// and its key presses (real keys, the on-screen keys and touch gestures) arrive as the
+// codes a DOS keyboard reader returns. The program's ReadKey still blocks and its figures
+// still draw in one pass: the build uses Asyncify, so that waiting for a key, each present
+// while a figure draws and each pause between frames of a paced figure give the browser
 // its turn. The page side of this lives in browser_backend.js.
 #include <emscripten.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backends/display.h"
-#include "platform/graph/palette.h"
+#include "platform/io/web/page_canvas.h"
 
 extern "C" {
 // True when the page has a canvas to show the screen on (never under Node.js).
 int qv_page_open(int width, int height);
-// Puts width x height RGBA pixels on the canvas.
-void qv_page_show(const std::uint32_t* pixels);
-// The oldest key event not yet taken, packed as code | extended << 8 | kind << 16,
-// or -1 when there is none.
+// The oldest event not yet taken, packed as code | extended << 8 | kind << 16, or -1
+// when there is none.
 int qv_page_take_event();
 // Lets the browser run once: it draws the page and handles the events that are due.
 void qv_page_yield();
-// Sleeps until a key arrives or timeout_ms have passed; meanwhile the page shows that
-// the program waits for a key.
-void qv_page_wait(int timeout_ms);
+// Sleeps for timeout_ms, giving the browser its turn. With for_key, a key ends the sleep
+// early and the page meanwhile shows that the program waits for a key; without, keys
+// stay queued until the next take.
+void qv_page_wait(int timeout_ms, int for_key);
+// Shows the drawing speed beside the page's speed buttons.
+void qv_page_show_speed(const char* text);
 }
 
 namespace qv {
@@ -35,22 +38,24 @@ namespace {
 // Nothing but a key can end a wait in the browser; the timeout only hands control back
 // to the session now and then.
 constexpr int kWaitTimeoutMs = 50;
-constexpr int kBreakKind = 1;
+// One sleep between paced frames at most; a longer pause is several.
+constexpr std::uint64_t kLongestSleepMs = 1000;
+
+// The event kinds above the two code bytes, as browser_backend.js packs them.
+enum PackedKind : int { kKey = 0, kBreak = 1, kSlower = 2, kFaster = 3 };
 
 InputEvent unpack(int packed) {
-    if ((packed >> 16) == kBreakKind) return {InputEvent::Kind::Break, 0, 0};
-    return {InputEvent::Kind::Key, std::uint8_t(packed & 0xff), std::uint8_t((packed >> 8) & 0xff)};
-}
-
-// The palette as canvas pixels: bytes R, G, B, A in memory.
-std::array<std::uint32_t, 256> palette_pixels() {
-    std::array<std::uint32_t, 256> pixels{};
-    const Palette& palette = vga_palette_8bit();
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const Rgb c = palette[i];
-        pixels[i] = 0xff000000u | std::uint32_t(c.b) << 16 | std::uint32_t(c.g) << 8 | c.r;
+    switch (packed >> 16) {
+        case kBreak:
+            return {InputEvent::Kind::Break, 0, 0};
+        case kSlower:
+            return {InputEvent::Kind::Slower, 0, 0};
+        case kFaster:
+            return {InputEvent::Kind::Faster, 0, 0};
+        default:
+            return {InputEvent::Kind::Key, std::uint8_t(packed & 0xff),
+                    std::uint8_t((packed >> 8) & 0xff)};
     }
-    return pixels;
 }
 
 class BrowserBackend final : public Backend {
@@ -58,7 +63,7 @@ class BrowserBackend final : public Backend {
     bool interactive() const override { return true; }
 
     void present(const Framebuffer& screen) override {
-        show(screen);
+        canvas_.show(screen);
         qv_page_yield();
     }
 
@@ -71,28 +76,25 @@ class BrowserBackend final : public Backend {
     void wait(std::vector<InputEvent>& events) override {
         poll(events);
         if (!events.empty()) return;
-        qv_page_wait(kWaitTimeoutMs);
+        qv_page_wait(kWaitTimeoutMs, 1);
         poll(events);
     }
 
     std::uint64_t now_ms() const override { return std::uint64_t(emscripten_get_now()); }
 
-  private:
-    // Converts and puts the screen on the canvas, unless it shows that screen already
-    // (the session presents before every wait, and most waits follow no drawing).
-    void show(const Framebuffer& screen) {
-        const auto indices = screen.pixels();
-        if (std::equal(indices.begin(), indices.end(), shown_.begin(), shown_.end())) return;
-        shown_.assign(indices.begin(), indices.end());
-        pixels_.resize(indices.size());
-        std::transform(indices.begin(), indices.end(), pixels_.begin(),
-                       [this](std::uint8_t index) { return palette_[index]; });
-        qv_page_show(pixels_.data());
+    void sleep_until(std::uint64_t deadline_ms) override {
+        // A browser timer may fire a little early; sleep again for what is left.
+        for (std::uint64_t now = now_ms(); now < deadline_ms; now = now_ms()) {
+            qv_page_wait(int(std::min<std::uint64_t>(deadline_ms - now, kLongestSleepMs)), 0);
+        }
     }
 
-    std::array<std::uint32_t, 256> palette_ = palette_pixels();
-    std::vector<std::uint8_t> shown_;
-    std::vector<std::uint32_t> pixels_;
+    void show_speed(std::string_view speed) override {
+        qv_page_show_speed(std::string(speed).c_str());
+    }
+
+  private:
+    PageCanvas canvas_;
 };
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The page side of the browser back end, linked into quovendral.js as a JavaScript
 // library: it draws on the page's canvas, turns key presses into the codes a DOS
 // keyboard reader returns, keeps them in a queue until the program takes them, and
-// lets the program sleep (through Asyncify) until a key arrives.
+// lets the program sleep (through Asyncify) until a key arrives or a paced frame is due.
 //
 // The page finds this state as Module.display: `waitingForKey` is true while the program
-// waits in ReadKey with every key taken, `pendingKeys()` counts the keys not yet taken.
+// waits in ReadKey with every key taken, `pendingKeys()` counts the keys not yet taken,
+// `keyWaits` counts the waits for a key so far, `pressKey(name)` presses one of the
+// on-screen keys (`Left`, `Right`, `Up`, `Down`, `Enter`, `Esc`) and `command(name)`
+// sends `slower` or `faster`. The page's Module.showSpeed(text), when there is one,
+// shows the drawing speed.
 
 mergeInto(LibraryManager.library, {
   $QvDisplay__deps: ['$Asyncify', '$callUserCallback'],
@@ -14,10 +18,20 @@ mergeInto(LibraryManager.library, {
     image: null,
     queue: [],          // packed events, oldest first
     waitingForKey: false,
-    wake: null,         // ends the current sleep early, while the program sleeps
+    keyWaits: 0,
+    wake: null,         // ends the current wait for a key early
 
-    // The event kind of a Ctrl-Break, in the bits above the two code bytes (keys: 0).
+    // The event kinds in the bits above the two code bytes (keys: 0), as
+    // browser_backend.cpp unpacks them.
     BREAK: 1,
+    SLOWER: 2,
+    FASTER: 3,
+
+    // The on-screen keys: the same codes as the real keys.
+    namedKeys: {
+      'Left': 75 << 8, 'Right': 77 << 8, 'Up': 72 << 8, 'Down': 80 << 8,
+      'Enter': 13, 'Esc': 27,
+    },
 
     // Keys without a character code: the scan code alone and with Ctrl. The keypad with
     // Num Lock off reports the same key names, so it gives the same codes.
@@ -98,17 +112,46 @@ mergeInto(LibraryManager.library, {
       return null;
     },
 
+    // On a page control (a button, a link), Tab, Space and Enter work the control as
+    // usual; every other key is the program's, as anywhere else on the page.
+    isControlKey: function(event) {
+      var target = event.target;
+      if (!target || target === document.body || target === Module['canvas']) return false;
+      if (!target.matches || !target.matches('button, a, input, textarea, select, summary')) {
+        return false;
+      }
+      return event.key === 'Tab' || event.key === ' ' || event.key === 'Enter';
+    },
+
     keydown: function(event) {
       if (ABORT) {
         // Ended without the runtime's exit (a runtime error): the keys are the browser's.
         QvDisplay.stop();
         return;
       }
+      if (QvDisplay.isControlKey(event)) return;
       var packed = QvDisplay.translate(event);
       if (packed === null) return;
       event.preventDefault();
+      QvDisplay.push(packed);
+    },
+
+    push: function(packed) {
+      if (ABORT) return;
       QvDisplay.queue.push(packed);
       if (QvDisplay.wake) QvDisplay.wake();
+    },
+
+    pressKey: function(name) {
+      if (!QvDisplay.namedKeys.hasOwnProperty(name)) throw new Error('no on-screen key ' + name);
+      QvDisplay.push(QvDisplay.namedKeys[name]);
+    },
+
+    // Page commands that are not keys: the program never reads them with ReadKey.
+    command: function(name) {
+      var kinds = {'slower': QvDisplay.SLOWER, 'faster': QvDisplay.FASTER};
+      if (!kinds.hasOwnProperty(name)) throw new Error('no command ' + name);
+      QvDisplay.push(kinds[name] << 16);
     },
 
     // Takes the keyboard from the moment the page has loaded, before graphics mode opens.
@@ -128,10 +171,11 @@ mergeInto(LibraryManager.library, {
 
     pendingKeys: function() { return QvDisplay.queue.length; },
 
-    // Sleeps until `wake` is called or `ms` milliseconds have passed (a negative `ms`:
-    // only until the browser has had its turn). Keys and timers resume the program
-    // through callUserCallback, which lets the program's exit end the run cleanly.
-    sleep: function(ms) {
+    // Sleeps for `ms` milliseconds (a negative `ms`: only until the browser has had its
+    // turn); with `forKey`, a key pressed meanwhile ends the sleep early. Keys and timers
+    // resume the program through callUserCallback, which lets the program's exit end the
+    // run cleanly.
+    sleep: function(ms, forKey) {
       return Asyncify.handleSleep(function(wakeUp) {
         var done = false;
         var timer = null;
@@ -148,7 +192,7 @@ mergeInto(LibraryManager.library, {
           channel.port1.onmessage = resume;
           channel.port2.postMessage(0);
         } else {
-          QvDisplay.wake = resume;
+          if (forKey) QvDisplay.wake = resume;
           timer = setTimeout(resume, ms);
         }
       });
@@ -187,13 +231,21 @@ mergeInto(LibraryManager.library, {
 
   qv_page_yield__deps: ['$QvDisplay'],
   qv_page_yield: function() {
-    return QvDisplay.sleep(-1);
+    return QvDisplay.sleep(-1, false);
   },
 
   qv_page_wait__deps: ['$QvDisplay'],
-  qv_page_wait: function(timeout_ms) {
-    // Asyncify calls this again when the program resumes; only the first call waits.
-    if (Asyncify.state === Asyncify.State.Normal) QvDisplay.waitingForKey = true;
-    return QvDisplay.sleep(timeout_ms);
+  qv_page_wait: function(timeout_ms, for_key) {
+    // Asyncify calls this again when the program resumes; only the first call sleeps.
+    if (for_key && Asyncify.state === Asyncify.State.Normal) {
+      QvDisplay.waitingForKey = true;
+      QvDisplay.keyWaits++;
+    }
+    return QvDisplay.sleep(timeout_ms, !!for_key);
+  },
+
+  qv_page_show_speed__deps: ['$QvDisplay'],
+  qv_page_show_speed: function(text) {
+    if (Module['showSpeed']) Module['showSpeed'](UTF8ToString(text));
   },
 });

@@ -1,5 +1,8 @@
-// The terminal's interrupt (SIGINT) counts as Ctrl-Break: a handler notes it, and the
-// keyboard code takes the note at its next look.
+// Signals from outside the program. The terminal's interrupt (SIGINT) counts as
+// Ctrl-Break; SIGTERM and SIGHUP ask the program to end as closing the window does. The
+// handlers only leave a note, which the session takes at its next look. SIGPIPE is
+// ignored, so that a reader going away shows as a failed write rather than killing the
+// program before its outputs are complete.
 #pragma once
 
 namespace qv {
@@ -7,5 +10,7 @@ namespace qv {
 void install_interrupt_handler();
 // True once after each interrupt.
 bool take_interrupt();
+// The signal (SIGTERM or SIGHUP) that asked the program to end; 0 while none has.
+int termination_signal();
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "platform/console/key_script.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -65,17 +66,37 @@ bool append_token(std::string_view token, std::vector<ScriptKey>& keys) {
     return false;
 }
 
+constexpr std::string_view kWhitespace = " \t\n\r\v\f";
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The key name a mistyped token stands for, when only its case is wrong.
+std::string suggestion_for(std::string_view token) {
+    if (token.size() < 2) return {};
+    if (same_ignoring_case(token, "CtrlBreak")) return "CtrlBreak";
+    for (const auto& key : kNamedKeys) {
+        if (same_ignoring_case(token, key.name)) return std::string(key.name);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::variant<std::vector<ScriptKey>, KeyScriptError> parse_key_script(std::string_view script) {
     std::vector<ScriptKey> keys;
     while (!script.empty()) {
-        const auto start = script.find_first_not_of(' ');
+        const auto start = script.find_first_not_of(kWhitespace);
         if (start == std::string_view::npos) break;
         script.remove_prefix(start);
-        const auto token = script.substr(0, script.find(' '));
+        const auto token = script.substr(0, script.find_first_of(kWhitespace));
         script.remove_prefix(token.size());
-        if (!append_token(token, keys)) return KeyScriptError{std::string(token)};
+        if (!append_token(token, keys)) {
+            return KeyScriptError{std::string(token), suggestion_for(token)};
+        }
     }
     return keys;
 }

@@ -19,12 +19,14 @@ struct ScriptKey {
 };
 
 struct KeyScriptError {
-    std::string token;  // the token that could not be read
+    std::string token;       // the token that could not be read
+    std::string suggestion;  // the key name it matches in another case, or empty
 };
 
-// Parses tokens separated by spaces: Enter, Esc, Up, Down, Left, Right, Space, Tab,
+// Parses tokens separated by any whitespace: Enter, Esc, Up, Down, Left, Right, Space, Tab,
 // Backspace, F1..F10, CtrlBreak, one printable character, #N (character code N) or
-// #0:N (an extended key: 0, then N). Extended keys become two values.
+// #0:N (an extended key: 0, then N). Extended keys become two values. Names are
+// case-sensitive: a single letter is that character.
 std::variant<std::vector<ScriptKey>, KeyScriptError> parse_key_script(std::string_view script);
 
 }  // namespace qv

@@ -29,7 +29,7 @@ inline constexpr std::uint64_t kMaxApproximationError = std::uint64_t{1} << 60;
 inline Approximation normalized_approximation(u128 value, std::int32_t exponent_of_bit127,
                                               std::uint64_t error) {
     const int shift = countl_zero128(value);
-    return {false, exponent_of_bit127 - shift, value << shift, error << shift};
+    return {false, exponent_of_bit127 - shift, shift_left128(value, shift), error << shift};
 }
 
 // The correctly rounded value, if the error bound decides it.

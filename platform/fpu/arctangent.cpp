@@ -42,7 +42,7 @@ constexpr u128 kPiOver2 = make_u128(kPiOver2Wide.limb[1], kPiOver2Wide.limb[0]);
 
 // One Horner step c - w h in 64-bit fixed point, w in units of 2^-82, h and c in 2^-66.
 constexpr std::uint64_t horner64(std::uint64_t c, std::uint64_t w, std::uint64_t h) {
-    return c - static_cast<std::uint64_t>((static_cast<u128>(w) * h) >> 82);
+    return c - static_cast<std::uint64_t>(mul_64x64(w, h) >> 82);
 }
 
 // atan(d)/d = 1 - w T for w = d^2 < 2^-18 in units of 2^-128, the result in units of
@@ -53,8 +53,8 @@ constexpr std::uint64_t horner64(std::uint64_t c, std::uint64_t w, std::uint64_t
     const auto w64 = static_cast<std::uint64_t>(w >> 46);  // units of 2^-82
     const std::uint64_t u =
         horner64(kTail7, w64, horner64(kTail9, w64, horner64(kTail11, w64, kTail13)));
-    const std::uint64_t w2 = high64(static_cast<u128>(w64) * w64);  // units of 2^-100
-    const std::uint64_t w2u = high64(static_cast<u128>(w2) * u);    // units of 2^-102
+    const std::uint64_t w2 = mul_high64(w64, w64);  // units of 2^-100
+    const std::uint64_t w2u = mul_high64(w2, u);    // units of 2^-102
     const u128 t = kInv3 - mul_high(w, kInv5) + (static_cast<u128>(w2u) << 26);
     return kOne127 - (mul_high(w, t) >> 1);
 }
@@ -95,11 +95,11 @@ constexpr std::uint64_t kSmallError = std::uint64_t{1} << 14;
 [[gnu::always_inline]] inline Approximation kernel(u128 mantissa, std::int32_t exponent) {
     if (exponent <= -10) {
         const int shift = -2 * exponent - 2;
-        const u128 w = shift >= 128 ? 0 : mul_high(mantissa, mantissa) >> shift;
+        const u128 w = shift >= 128 ? 0 : shift_right128(mul_high(mantissa, mantissa), shift);
         return normalized_approximation(mul_high(mantissa, arctangent_series(w)), exponent + 1,
                                         kSmallError);
     }
-    const u128 a = mantissa >> -exponent;  // units of 2^-127, a <= 1
+    const u128 a = shift_right128(mantissa, -exponent);  // units of 2^-127, a <= 1
     const auto j = static_cast<std::size_t>((a + (u128{1} << 118)) >> 119);  // 1..256
     const u128 at_j = static_cast<u128>(j) << 119;
     const bool below = a < at_j;
@@ -107,7 +107,7 @@ constexpr std::uint64_t kSmallError = std::uint64_t{1} << 14;
     if (numerator == 0) return normalized_approximation(kArctangentTable[j], -1, kTableError);
 
     // 1 + a j/256 in units of 2^-126; a's lowest 9 bits are zero for an exact argument.
-    const u128 denominator = (u128{1} << 126) + (a >> 9) * j;
+    const u128 denominator = (u128{1} << 126) + mul_low128(a >> 9, j);
     const u128 d = mul_high(numerator, reciprocal_of_denominator(denominator)) << 1;
     const u128 atan_d = mul_high(d, arctangent_series(mul_high(d, d))) << 1;
     const u128 value = below ? kArctangentTable[j] - atan_d : kArctangentTable[j] + atan_d;
@@ -128,7 +128,7 @@ constexpr std::uint64_t kSmallError = std::uint64_t{1} << 14;
     const Approximation inner = kernel(r.mantissa, r.exponent);
     // pi/2 - atan(1/|x|) in units of 2^-127; inner has exponent <= -1.
     const int shift = -inner.exponent;
-    const u128 inner_fixed = shift >= 128 ? 0 : inner.mantissa >> shift;
+    const u128 inner_fixed = shift >= 128 ? 0 : shift_right128(inner.mantissa, shift);
     // The inner error in the new units, rounded up, plus a unit each for the truncation
     // of inner_fixed and of pi/2.
     const std::uint64_t error = (shift >= 64 ? 0 : inner.error >> shift) + 3;

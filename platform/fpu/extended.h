@@ -189,7 +189,7 @@ constexpr Extended operator+(Extended a, Extended b) {
         if (sum == 0) return Extended();
         const int normalize = detail::countl_zero128(sum);
         return detail::round_to_extended(big_negative, std::int64_t{big_exponent} + 1 - normalize,
-                                         sum << normalize);
+                                         detail::shift_left128(sum, normalize));
     }
     const int normalize = std::countl_zero(high);
     const std::uint64_t low = detail::low64(sum);
@@ -207,7 +207,7 @@ constexpr Extended operator*(Extended a, Extended b) {
     using detail::u128;
     detail::count(&OperationCounts::multiply);
     if (a.is_zero() || b.is_zero()) return Extended();
-    u128 product = static_cast<u128>(a.significand()) * b.significand();
+    u128 product = detail::mul_64x64(a.significand(), b.significand());
     std::int64_t exponent = std::int64_t{a.exponent()} + b.exponent();
     if ((product >> 127) != 0) {
         ++exponent;

@@ -1,5 +1,13 @@
 // 128-bit integer helpers for the software floating-point unit: the types, counting
-// leading zeros, and the 128-by-64-bit division that every quotient is built on.
+// leading zeros, variable shifts, the 64 x 64-bit products that every multiplication is
+// built on, and the 128-by-64-bit division that every quotient is built on.
+//
+// Where the CPU has no 64 x 64 -> 128-bit multiply (wasm32), the compiler turns every
+// 128-bit product, quotient and variable shift into a call of a library function that
+// passes its result through memory (the product a full 128 x 128-bit one). There the
+// helpers work on 64-bit halves and 32-bit digits instead, inline; each *_in_halves
+// function is that portable form, which the tests check against the native one. The
+// integer results are the same on every target.
 #pragma once
 
 #include <bit>
@@ -21,6 +29,90 @@ constexpr u128 make_u128(std::uint64_t high, std::uint64_t low) {
     return (static_cast<u128>(high) << 64) | low;
 }
 
+// Whether the compiler's 128-bit product is a native instruction (or two) on this target.
+#if defined(__x86_64__) || defined(__aarch64__)
+inline constexpr bool kNativeWideMultiply = true;
+#else
+inline constexpr bool kNativeWideMultiply = false;
+#endif
+
+// The full 128-bit product a * b from four 32 x 32 -> 64-bit products.
+constexpr u128 mul_64x64_in_halves(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t kLow32 = 0xFFFFFFFF;
+    const std::uint64_t a_low = a & kLow32;
+    const std::uint64_t a_high = a >> 32;
+    const std::uint64_t b_low = b & kLow32;
+    const std::uint64_t b_high = b >> 32;
+    const std::uint64_t low_low = a_low * b_low;
+    // Each sum stays below 2^64: (2^32 - 1)^2 + 2 (2^32 - 1) = 2^64 - 1.
+    const std::uint64_t cross = a_high * b_low + (low_low >> 32);
+    const std::uint64_t middle = a_low * b_high + (cross & kLow32);
+    const std::uint64_t low = (middle << 32) | (low_low & kLow32);
+    const std::uint64_t high = a_high * b_high + (cross >> 32) + (middle >> 32);
+    return make_u128(high, low);
+}
+
+// The full 128-bit product a * b.
+constexpr u128 mul_64x64(std::uint64_t a, std::uint64_t b) {
+    if constexpr (kNativeWideMultiply) {
+        return static_cast<u128>(a) * b;
+    } else {
+        return mul_64x64_in_halves(a, b);
+    }
+}
+
+// The high 64 bits of a * b.
+constexpr std::uint64_t mul_high64(std::uint64_t a, std::uint64_t b) {
+    return high64(mul_64x64(a, b));
+}
+
+// The high 64 bits of the signed 128-bit product a * b, rounded toward minus infinity.
+constexpr std::int64_t mul_high64_signed(std::int64_t a, std::int64_t b) {
+    // a = ua - 2^64 [a < 0] and likewise b, so the signed product's high half is the
+    // unsigned one's less b for a negative a and less a for a negative b (mod 2^64).
+    const auto ua = static_cast<std::uint64_t>(a);
+    const auto ub = static_cast<std::uint64_t>(b);
+    const std::uint64_t high = mul_high64(ua, ub) - (a < 0 ? ub : 0) - (b < 0 ? ua : 0);
+    return static_cast<std::int64_t>(high);
+}
+
+// The low 128 bits of a * b.
+constexpr u128 mul_low128(u128 a, std::uint64_t b) {
+    return mul_64x64(low64(a), b) + (static_cast<u128>(high64(a) * b) << 64);
+}
+
+// x >> bits and x << bits for 0 <= bits < 128 from the two 64-bit halves. Where the
+// 128-bit product is not native, neither is a variable 128-bit shift: the compiler calls
+// a library function through memory.
+constexpr u128 shift_right128_in_halves(u128 x, int bits) {
+    const std::uint64_t high = high64(x);
+    if (bits >= 64) return high >> (bits - 64);
+    // (high << 1) << (63 - bits) is high << (64 - bits), also for bits = 0.
+    return make_u128(high >> bits, (low64(x) >> bits) | ((high << 1) << (63 - bits)));
+}
+
+constexpr u128 shift_left128_in_halves(u128 x, int bits) {
+    const std::uint64_t low = low64(x);
+    if (bits >= 64) return make_u128(low << (bits - 64), 0);
+    return make_u128((high64(x) << bits) | ((low >> 1) >> (63 - bits)), low << bits);
+}
+
+constexpr u128 shift_right128(u128 x, int bits) {
+    if constexpr (kNativeWideMultiply) {
+        return x >> bits;
+    } else {
+        return shift_right128_in_halves(x, bits);
+    }
+}
+
+constexpr u128 shift_left128(u128 x, int bits) {
+    if constexpr (kNativeWideMultiply) {
+        return x << bits;
+    } else {
+        return shift_left128_in_halves(x, bits);
+    }
+}
+
 // Leading zero bits of a 128-bit value; 128 for zero.
 constexpr int countl_zero128(u128 x) {
     const std::uint64_t high = high64(x);
@@ -31,6 +123,42 @@ struct QuotientRemainder {
     std::uint64_t quotient;
     std::uint64_t remainder;
 };
+
+// (high:low) / divisor for high < divisor, in two 32-bit quotient digits, each from a
+// 64-bit division corrected by at most two (long division with a normalized divisor, as
+// in Knuth's algorithm D).
+constexpr QuotientRemainder divide_128_by_64_in_digits(std::uint64_t high, std::uint64_t low,
+                                                       std::uint64_t divisor) {
+    constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
+    constexpr std::uint64_t kLow32 = kBase - 1;
+    const int shift = std::countl_zero(divisor);
+    const std::uint64_t d = divisor << shift;
+    const std::uint64_t d_high = d >> 32;
+    const std::uint64_t d_low = d & kLow32;
+    // The dividend shifted as the divisor; high < divisor, so nothing leaves the top.
+    const std::uint64_t top = (high << shift) | ((low >> 1) >> (63 - shift));
+    const std::uint64_t rest = low << shift;
+    const std::uint64_t rest_high = rest >> 32;
+    const std::uint64_t rest_low = rest & kLow32;
+
+    // One digit of (remainder:next) / d for remainder < d; the estimate from the top
+    // halves is never low and at most two too high.
+    const auto digit = [d_high, d_low](std::uint64_t remainder, std::uint64_t next) {
+        std::uint64_t q = remainder / d_high;
+        std::uint64_t r = remainder - q * d_high;
+        while (q >= kBase || q * d_low > ((r << 32) | next)) {
+            --q;
+            r += d_high;
+            if (r >= kBase) break;
+        }
+        return q;
+    };
+    const std::uint64_t q1 = digit(top, rest_high);
+    const std::uint64_t middle = (top << 32) + rest_high - q1 * d;  // mod 2^64: below d
+    const std::uint64_t q0 = digit(middle, rest_low);
+    const std::uint64_t remainder = ((middle << 32) + rest_low - q0 * d) >> shift;
+    return {(q1 << 32) | q0, remainder};
+}
 
 // (high:low) / divisor for high < divisor, so that the quotient fits in 64 bits.
 constexpr QuotientRemainder divide_128_by_64(std::uint64_t high, std::uint64_t low,
@@ -44,9 +172,14 @@ constexpr QuotientRemainder divide_128_by_64(std::uint64_t high, std::uint64_t l
         return {quotient, remainder};
     }
 #endif
-    const u128 dividend = make_u128(high, low);
-    return {static_cast<std::uint64_t>(dividend / divisor),
-            static_cast<std::uint64_t>(dividend % divisor)};
+    if constexpr (!kNativeWideMultiply) {
+        // The library's 128-bit division is slow and passes its result through memory.
+        return divide_128_by_64_in_digits(high, low, divisor);
+    } else {
+        const u128 dividend = make_u128(high, low);
+        return {static_cast<std::uint64_t>(dividend / divisor),
+                static_cast<std::uint64_t>(dividend % divisor)};
+    }
 }
 
 // The high 128 bits of a 128 x 128-bit product, rounded down; the result is at most one
@@ -56,10 +189,10 @@ constexpr u128 mul_high(u128 a, u128 b) {
     const std::uint64_t al = low64(a);
     const std::uint64_t bh = high64(b);
     const std::uint64_t bl = low64(b);
-    const u128 cross1 = static_cast<u128>(ah) * bl;
-    const u128 cross2 = static_cast<u128>(al) * bh;
+    const u128 cross1 = mul_64x64(ah, bl);
+    const u128 cross2 = mul_64x64(al, bh);
     const u128 carry = (static_cast<u128>(low64(cross1)) + low64(cross2)) >> 64;
-    return static_cast<u128>(ah) * bh + (cross1 >> 64) + (cross2 >> 64) + carry;
+    return mul_64x64(ah, bh) + (cross1 >> 64) + (cross2 >> 64) + carry;
 }
 
 }  // namespace qv::detail

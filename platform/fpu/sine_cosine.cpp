@@ -53,7 +53,7 @@ constexpr std::uint64_t kCosine10 = coefficient64(10, 72);
 
 // One Horner step c - z h in 64-bit fixed point, z in units of 2^-82.
 constexpr std::uint64_t horner64(std::uint64_t c, std::uint64_t z, std::uint64_t h) {
-    return c - static_cast<std::uint64_t>((static_cast<u128>(z) * h) >> 82);
+    return c - static_cast<std::uint64_t>(mul_64x64(z, h) >> 82);
 }
 
 // For z = d^2 < 2^-18 in units of 2^-128, the series parts that are near constants:
@@ -71,8 +71,8 @@ struct SeriesFactors {
     const std::uint64_t s = horner64(kSine5, z64, horner64(kSine7, z64, kSine9));
     const std::uint64_t c = horner64(kCosine6, z64, horner64(kCosine8, z64, kCosine10));
     // z s in units of 2^-88 and z c in units of 2^-90.
-    const std::uint64_t zs = high64(static_cast<u128>(z64) * s);
-    const std::uint64_t zc = high64(static_cast<u128>(z64) * c);
+    const std::uint64_t zs = mul_high64(z64, s);
+    const std::uint64_t zc = mul_high64(z64, c);
     return {kInv3 - (static_cast<u128>(zs) << 40), kInv4 - (static_cast<u128>(zc) << 38)};
 }
 
@@ -87,7 +87,7 @@ struct SeriesFactors {
 // z = r^2 in units of 2^-128 for r = mantissa * 2^(exponent - 127), exponent <= -10.
 [[gnu::always_inline]] inline u128 square_fraction(u128 mantissa, std::int32_t exponent) {
     const int shift = -2 * exponent - 2;
-    return shift >= 128 ? 0 : mul_high(mantissa, mantissa) >> shift;
+    return shift >= 128 ? 0 : shift_right128(mul_high(mantissa, mantissa), shift);
 }
 
 // The remainder of the table lookup: r = j/512 + d, 0 <= d < 2^-9.
@@ -98,7 +98,7 @@ struct TableSplit {
 };
 
 [[gnu::always_inline]] inline TableSplit split(u128 mantissa, std::int32_t exponent) {
-    const u128 r = mantissa >> (-1 - exponent);  // units of 2^-128
+    const u128 r = shift_right128(mantissa, -1 - exponent);  // units of 2^-128
     const auto j = static_cast<std::size_t>(r >> 119);
     const u128 d = r & ((u128{1} << 119) - 1);
     const u128 z = mul_high(d, d);

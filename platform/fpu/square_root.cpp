@@ -57,11 +57,11 @@ constexpr std::array<LinearPiece, 384> kReciprocalRoot = [] {
 }();
 
 constexpr std::uint64_t mul_high(std::uint64_t a, std::uint64_t b) {
-    return detail::high64(static_cast<u128>(a) * b);
+    return detail::mul_high64(a, b);
 }
 
 constexpr std::int64_t mul_high_signed(std::int64_t a, std::int64_t b) {
-    return static_cast<std::int64_t>((static_cast<i128>(a) * b) >> 64);
+    return detail::mul_high64_signed(a, b);
 }
 
 struct RootEstimate {
@@ -114,7 +114,7 @@ Extended sqrt(Extended x) {
     // the rounding a unit of 2^-32 at most; h's rounding up adds < 2^-32. The remainder is
     // below 2^92, so shifting out 30 bits leaves 63 and loses nothing that matters.
     const auto [q, h] = root_estimate(n);
-    const u128 rest = n - static_cast<u128>(q) * q;
+    const u128 rest = n - detail::mul_64x64(q, q);
     const std::uint64_t step = mul_high(static_cast<std::uint64_t>(rest >> 30), h);
     const std::uint64_t t = q + (step >> 32);
     const auto fraction = static_cast<std::uint32_t>(step);
@@ -128,7 +128,7 @@ Extended sqrt(Extended x) {
     constexpr std::uint32_t kAbove = 16;
     bool up = fraction >= kHalf;
     if (fraction - (kHalf - kBelow) < kBelow + kAbove) [[unlikely]] {
-        up = static_cast<i128>(n - static_cast<u128>(t) * t) > static_cast<i128>(t);
+        up = static_cast<i128>(n - detail::mul_64x64(t, t)) > static_cast<i128>(t);
     }
     return detail::pack(false, exponent, t + static_cast<std::uint64_t>(up));
 }

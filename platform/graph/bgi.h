@@ -1,6 +1,7 @@
-// The graphics library the program draws through, with the calls and behaviour of the
-// Borland Graphics Interface that the program relies on: one 1024 x 768 screen of 256
-// colours, clipped to the screen, lines that include both end points, stroked text.
+// The graphics library the program draws through: the calls it makes to open a
+// 1024 x 768 screen of 256 colours, set colours, fill styles and text styles, and draw
+// lines clipped to the screen that include both end points, bars, rectangles and
+// stroked text.
 #pragma once
 
 #include <cstdint>

@@ -8,8 +8,10 @@
 #include <png.h>
 
 #include <array>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -19,12 +21,31 @@ namespace {
 
 struct ErrorText {
     char message[256] = "";
+    int system_error = 0;  // errno of the write that failed, 0 for libpng's own errors
 };
 
 void on_png_error(png_structp png, png_const_charp message) {
     auto* error = static_cast<ErrorText*>(png_get_error_ptr(png));
     std::snprintf(error->message, sizeof error->message, "%s", message);
     png_longjmp(png, 1);
+}
+
+// Writes through stdio, keeping the system's reason when a write fails: libpng's own
+// writer would say only "Write Error".
+void write_data(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::FILE*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, size, out) == size) return;
+    auto* error = static_cast<ErrorText*>(png_get_error_ptr(png));
+    error->system_error = errno != 0 ? errno : EIO;
+    png_error(png, "write failed");
+}
+
+void flush_data(png_structp png) {
+    auto* out = static_cast<std::FILE*>(png_get_io_ptr(png));
+    if (std::fflush(out) == 0) return;
+    auto* error = static_cast<ErrorText*>(png_get_error_ptr(png));
+    error->system_error = errno != 0 ? errno : EIO;
+    png_error(png, "flush failed");
 }
 
 // Warnings (none are expected when writing) would go to stderr; a screenshot stays quiet.
@@ -35,7 +56,7 @@ void on_png_warning(png_structp, png_const_charp) {}
 bool write_image(png_structp png, png_infop info, std::FILE* out, const Framebuffer& fb,
                  const png_color* plte) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, out);
+    png_set_write_fn(png, out, write_data, flush_data);
     // Indexed colour, 8 bits per pixel: one byte per pixel is exactly the framebuffer's
     // palette index, with no conversion and room for all 256 colours.
     png_set_IHDR(png, info, png_uint_32(fb.width()), png_uint_32(fb.height()), 8,
@@ -63,7 +84,7 @@ struct PngWriteStruct {
           info(png != nullptr ? png_create_info_struct(png) : nullptr) {
         if (info == nullptr) {
             png_destroy_write_struct(&png, nullptr);
-            throw std::runtime_error("cannot write PNG: out of memory");
+            throw std::runtime_error("PNG error: out of memory");
         }
     }
     ~PngWriteStruct() { png_destroy_write_struct(&png, &info); }
@@ -84,7 +105,8 @@ void write_indexed_png(std::FILE* out, const Framebuffer& fb, const Palette& pal
     ErrorText error;
     const PngWriteStruct png(error);
     if (!write_image(png.png, png.info, out, fb, plte.data())) {
-        throw std::runtime_error(std::string("cannot write PNG: ") + error.message);
+        if (error.system_error != 0) throw std::runtime_error(std::strerror(error.system_error));
+        throw std::runtime_error(std::string("PNG error: ") + error.message);
     }
 }
 

@@ -10,7 +10,8 @@
 namespace qv {
 
 // Writes fb to out as a PNG whose 256-entry palette is `palette` (8 bits per channel).
-// Throws std::runtime_error when libpng reports an error (a failed write, for instance).
+// Throws std::runtime_error when that fails: the system's reason for a failed write
+// ("No space left on device"), or libpng's message after "PNG error: ".
 void write_indexed_png(std::FILE* out, const Framebuffer& fb,
                        const Palette& palette = vga_palette_8bit());
 

@@ -1,52 +1,121 @@
 #include "platform/io/run_outputs.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
-#include "platform/graph/palette.h"
 #include "platform/io/atomic_file.h"
+#include "platform/io/gif_recorder.h"
+#include "platform/io/output_paths.h"
 #include "platform/io/png_writer.h"
+#include "platform/io/standard_streams.h"
 
 namespace qv {
 namespace {
 
+constexpr const char* kStandardOutputTrace = "the trace to standard output";
+
+void report(const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "quovendral: %s\n", message.c_str());
+}
+
+std::string cannot_write(const std::string& what, int error) {
+    return "cannot write " + what + ": " + std::strerror(error);
+}
+
 class FileOutputs final : public RunOutputs {
   public:
-    explicit FileOutputs(const Paths& paths) {
-        if (!paths.trace.empty() && paths.trace != "-") trace_file_.emplace(paths.trace);
+    explicit FileOutputs(const Paths& paths) : to_stdout_(paths.trace == "-") {
+        if (!paths.trace.empty() && !to_stdout_) trace_file_.emplace(paths.trace);
+        if (!paths.record.empty()) recorder_.emplace(paths.record);
         if (!paths.screenshot.empty()) screenshot_.emplace(paths.screenshot);
-        trace_stream_ = trace_file_ ? trace_file_->stream() : paths.trace == "-" ? stdout : nullptr;
+        trace_stream_ = trace_file_ ? trace_file_->stream() : to_stdout_ ? stdout : nullptr;
     }
 
     std::FILE* trace_stream() override { return trace_stream_; }
+    Recording* recording() override { return recorder_ ? &*recorder_ : nullptr; }
+    void trace_failed(int error) override {
+        if (trace_error_ == 0) trace_error_ = error;
+    }
 
     int finish(int code, const Framebuffer* screen) override {
-        try {
-            if (trace_file_) trace_file_->commit();
-            if (screenshot_ && screen != nullptr) {
-                write_indexed_png(screenshot_->stream(), *screen);
-                screenshot_->commit();
-            }
-        } catch (const std::exception& error) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "quovendral: %s\n", error.what());
-            code = 2;
+        // Each on its own: a trace that failed does not cost the screenshot.
+        bool complete = finish_trace();
+        if (screen != nullptr) {
+            complete = finish_recording(*screen) && complete;
+            complete = finish_screenshot(*screen) && complete;
         }
         // Whatever was not completed is removed now: the process ends without unwinding.
         trace_file_.reset();
+        recorder_.reset();
         screenshot_.reset();
-        return code;
+        return complete ? code : 2;
     }
 
   private:
+    bool finish_trace() {
+        if (to_stdout_ && trace_error_ == 0 && std::fflush(stdout) != 0) trace_error_ = errno;
+        if (trace_error_ != 0) {
+            report(cannot_write(to_stdout_ ? kStandardOutputTrace : trace_file_->target().string(),
+                                trace_error_));
+            return false;
+        }
+        return attempt([&] {
+            if (trace_file_) trace_file_->commit();
+        });
+    }
+
+    bool finish_recording(const Framebuffer& screen) {
+        if (!recorder_) return true;
+        // A run that showed no frame still shows its last screen.
+        if (recorder_->empty()) recorder_->frame(screen, 0);
+        return attempt([&] { recorder_->finish(); });
+    }
+
+    bool finish_screenshot(const Framebuffer& screen) {
+        if (!screenshot_) return true;
+        try {
+            write_indexed_png(screenshot_->stream(), screen);
+        } catch (const std::runtime_error& error) {
+            report("cannot write " + screenshot_->target().string() + ": " + error.what());
+            return false;
+        }
+        return attempt([&] { screenshot_->commit(); });
+    }
+
+    // Runs `step`; reports its error and returns false when it throws.
+    template <typename Step>
+    static bool attempt(Step step) {
+        try {
+            step();
+            return true;
+        } catch (const std::runtime_error& error) {
+            report(error.what());
+            return false;
+        }
+    }
+
+    bool to_stdout_;
     std::optional<AtomicFile> trace_file_;
+    std::optional<GifRecorder> recorder_;
     std::optional<AtomicFile> screenshot_;
     std::FILE* trace_stream_ = nullptr;
+    int trace_error_ = 0;
 };
 
 }  // namespace
 
 std::variant<std::unique_ptr<RunOutputs>, std::string> RunOutputs::open(const Paths& paths) {
+    if (auto problem = check_output_paths(paths)) return *problem;
+    if (paths.trace == "-" && !descriptor_open(STDOUT_FILENO)) {
+        return cannot_write(kStandardOutputTrace, EBADF);
+    }
+    // No output may take the number of a closed standard stream.
+    fill_closed_standard_descriptors();
     try {
         return std::make_unique<FileOutputs>(paths);
     } catch (const std::exception& error) {

@@ -77,7 +77,12 @@ TEST(PngWriter, AFailedWriteThrows) {
                                                                &std::fclose);
     if (!full) GTEST_SKIP() << "no /dev/full";
     std::setvbuf(full.get(), nullptr, _IONBF, 0);  // every write reaches the device
-    EXPECT_THROW(write_indexed_png(full.get(), every_index()), std::runtime_error);
+    try {
+        write_indexed_png(full.get(), every_index());
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "No space left on device") << "the system's reason";
+    }
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TEST(ExitCodes, NoDisplayGivesTheGraphicsErrorAndOne) {
         run_quovendral({"--keys", "Esc", "--screenshot", shot.string()}, dir, options);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
-    EXPECT_EQ(result.err, "") << "nothing but the one line";
+    EXPECT_EQ(result.err, "quovendral: no display found; use --headless to run without a window\n")
+        << "one line of advice beside the graphics error";
     EXPECT_FALSE(std::filesystem::exists(shot)) << "nothing was drawn, so nothing is saved";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
@@ -59,6 +60,11 @@ TEST(ExitCodes, NoDisplayGivesTheGraphicsErrorAndOne) {
 struct BadInput {
     std::vector<std::string> args;
     std::string says;  // part of the one-line error
+
+    friend void PrintTo(const BadInput& input, std::ostream* out) {
+        for (const auto& arg : input.args)
+            *out << '[' << arg.substr(0, 40) << "] ";
+    }
 };
 
 class BadInputs : public testing::TestWithParam<BadInput> {};
@@ -70,6 +76,11 @@ TEST_P(BadInputs, AreRejectedWithOneLineAndTwo) {
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find(GetParam().says), std::string::npos) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    // Whatever the input held, the line carries no control character to the terminal.
+    EXPECT_TRUE(std::ranges::none_of(std::string_view(result.err).substr(0, result.err.size() - 1),
+                                     [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+        << result.err;
+    EXPECT_LT(result.err.size(), 300u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,6 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{{"--headless", "--keys", "#256"}, "bad key '#256'"},
                     BadInput{{"--headless", "--keys", "#0:x"}, "bad key '#0:x'"},
                     BadInput{{"--scale", "0"}, "--scale takes a whole number"},
+                    BadInput{{"--scale", "9"}, "from 1 to 8, not '9'"},
+                    BadInput{{"--headless", "--keys", "enter"}, "did you mean 'Enter'?"},
+                    BadInput{{"--headless", "--keys", "Right ctrlbreak"},
+                             "bad key 'ctrlbreak' in --keys; did you mean 'CtrlBreak'?"},
+                    BadInput{{"--x\x1b[2J"}, "unknown option '--x\\x1b[2J'"},
+                    BadInput{{"--headless", "--keys", "Enter\nRihgt"}, "bad key 'Rihgt'"},
+                    BadInput{{"--keys",
+                              "Left \xc2\x9b"
+                              "2J"},
+                             "bad key '\\u009b2J'"},
+                    BadInput{{"--headless", "--keys", std::string(100 * 1024, 'x')},
+                             "bad key '" + std::string(60, 'x') + "…' in --keys"},
                     BadInput{{"--speed", "0"}, "--speed takes a positive number"},
                     BadInput{{"--speed", "-2"}, "--speed takes a positive number"},
                     BadInput{{"--speed", "fast"}, "--speed takes a positive number"},
@@ -88,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{{"--record="}, "--record needs a file name"},
                     BadInput{{"--headless=yes"}, "--headless takes no value"},
                     BadInput{{"menu"}, "unexpected argument 'menu'"},
+                    BadInput{{"--headless", "--show", "Tulips"},
+                             "Line.1, Line.2, Line.3, Line.4, Line.5, Rose, Dough.1, Dough.2, "
+                             "Mirror, Flowers), not 'Tulips'"},
                     BadInput{{"--headless", "--screenshot", "/nonexistent/dir/menu.png"},
                              "cannot write /nonexistent/dir/menu.png"},
                     BadInput{{"--headless", "--trace", "/nonexistent/dir/trace.txt"},

@@ -89,5 +89,24 @@ TEST(Trace, TheFileHoldsWhatStandardOutputShows) {
         << to_stdout.out.substr(to_stdout.out.size() - 400);
 }
 
+TEST(Show, DrawsTheFigureAsTheKeysWouldAndGoesOnWithTheScript) {
+    const TempDir dir;
+    const auto shown = run_quovendral(
+        {"--headless", "--show", "mirror", "--keys", "Left Enter", "--trace", "-"}, dir);
+    const auto typed = run_quovendral(
+        {"--headless", "--keys", "Right Right Right Right Right Right Right Right Enter Left Enter",
+         "--trace", "-"},
+        dir);
+    ASSERT_EQ(shown.exit_code, 0) << shown.err;
+    ASSERT_EQ(typed.exit_code, 0) << typed.err;
+    EXPECT_EQ(shown.out, typed.out) << "the same calls and the same key reads";
+    std::size_t enters = 0;
+    for (auto at = shown.out.find("ReadKey -> 13\n"); at != std::string::npos;
+         at = shown.out.find("ReadKey -> 13\n", at + 1)) {
+        ++enters;
+    }
+    EXPECT_EQ(enters, 2u) << "Mirror drawn at the start, then Dough.2 from the script";
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -34,6 +34,16 @@ class FileActions {
         posix_spawn_file_actions_addopen(&actions_, fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
     }
+    void change_dir(const std::filesystem::path& path) {
+        posix_spawn_file_actions_addchdir_np(&actions_, path.c_str());
+    }
+    void hand_over(int fd, int from) {
+        if (from == ProcessOptions::kClosed) {
+            posix_spawn_file_actions_addclose(&actions_, fd);
+        } else {
+            posix_spawn_file_actions_adddup2(&actions_, from, fd);
+        }
+    }
     const posix_spawn_file_actions_t* get() const { return &actions_; }
 
   private:
@@ -81,13 +91,18 @@ ChildProcess::ChildProcess(const ProcessOptions& options) {
     if (options.argv.empty()) throw std::runtime_error("no program to start");
     FileActions actions;
     actions.open(STDIN_FILENO, "/dev/null");
-    actions.open(STDOUT_FILENO, options.stdout_path);
+    if (options.stdout_descriptor) {
+        actions.hand_over(STDOUT_FILENO, *options.stdout_descriptor);
+    } else {
+        actions.open(STDOUT_FILENO, options.stdout_path);
+    }
     actions.open(STDERR_FILENO, options.stderr_path);
 
     std::vector<std::string> args = options.argv;
     std::vector<std::string> env = changed_environment(options);
     const std::vector<char*> argv = pointers(args);
     const std::vector<char*> envp = pointers(env);
+    if (!options.working_dir.empty()) actions.change_dir(options.working_dir);
     const int error =
         posix_spawnp(&pid_, argv[0], actions.get(), nullptr, argv.data(), envp.data());
     if (error != 0) {

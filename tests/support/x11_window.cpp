@@ -1,5 +1,6 @@
 #include "tests/support/x11_window.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <memory>
@@ -31,15 +32,16 @@ std::optional<X11Window> X11Window::find(const std::string& display, const std::
                                          std::chrono::milliseconds timeout) {
     const TempDir scratch;
     // --sync keeps searching until the window is there; the timeout ends it otherwise.
-    const ProcessResult found = run_tool(
-        display, {"xdotool", "search", "--sync", "--name", "^" + title + "$"}, timeout, scratch);
+    const ProcessResult found =
+        run_tool(display, {"xdotool", "search", "--sync", "--name", "^" + title + "( — .*)?$"},
+                 timeout, scratch);
     std::istringstream ids(found.out);
     unsigned long id = 0;
     if (found.exit_code != 0 || !(ids >> id)) return std::nullopt;
     return X11Window(display, id);
 }
 
-bool X11Window::type(const std::vector<std::string>& keys) const {
+bool X11Window::type(const std::vector<std::string>& keys, int delay_ms) const {
     const TempDir scratch;
     const std::string window = std::to_string(id_);
     // Focus first: without --window, xdotool sends real key events through XTEST to the
@@ -48,7 +50,7 @@ bool X11Window::type(const std::vector<std::string>& keys) const {
             .exit_code != 0) {
         return false;
     }
-    std::vector<std::string> argv = {"xdotool", "key", "--delay", "20"};
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", std::to_string(delay_ms)};
     argv.insert(argv.end(), keys.begin(), keys.end());
     return run_tool(display_, argv, kToolTimeout, scratch).exit_code == 0;
 }
@@ -86,6 +88,34 @@ bool X11Window::request_close() const {
     const bool sent = XSendEvent(display.get(), id_, False, NoEventMask, &event) != 0;
     XSync(display.get(), False);
     return sent;
+}
+
+bool X11Window::destroy() const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
+    if (!display) return false;
+    XDestroyWindow(display.get(), id_);
+    XSync(display.get(), False);
+    return true;
+}
+
+std::optional<std::string> X11Window::title() const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
+    if (!display) return std::nullopt;
+    const Atom name = XInternAtom(display.get(), "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display.get(), id_, name, 0, 1024, False, utf8, &type, &format, &count,
+                           &left, &data) != Success ||
+        data == nullptr) {
+        return std::nullopt;
+    }
+    const std::string text(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+    return text;
 }
 
 }  // namespace qv::test

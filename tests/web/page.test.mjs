@@ -1,6 +1,6 @@
 // The page in a real browser: Debian's Chromium, driven by Playwright, loads the built
-// site from a local server, is typed at like a person would, and must show exactly the
-// screen the native program draws for the same keys.
+// site from a local server, is typed at, clicked and touched like a person would, and
+// must show exactly the screen the native program draws for the same keys.
 // QV_SITE names the built site folder, QV_NATIVE the native program, QV_CHROMIUM the
 // browser.
 import { after, before, test } from 'node:test';
@@ -24,35 +24,51 @@ const kFigureTimeoutMs = 120_000;
 
 let server;
 let context;
+let phone;
 let scratch;
 const requested = [];
+const origins = [];  // the page's own servers
+
+// A browser of its own for each kind of device: a desktop and a phone held upright.
+function launch(profile, options) {
+  return chromium.launchPersistentContext(join(scratch, profile), {
+    executablePath: process.env.QV_CHROMIUM,
+    headless: true,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+    ...options,
+  });
+}
 
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'quovendral-page-'));
   server = await serveFolder(process.env.QV_SITE);
-  context = await chromium.launchPersistentContext(join(scratch, 'profile'), {
-    executablePath: process.env.QV_CHROMIUM,
-    headless: true,
-    viewport: { width: 1280, height: 1000 },
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
-  context.on('request', (request) => requested.push(request.url()));
+  origins.push(server.origin);
+  context = await launch('profile', { viewport: { width: 1280, height: 1000 }, acceptDownloads: true });
+  phone = await launch('phone', { viewport: { width: 360, height: 640 }, deviceScaleFactor: 3,
+                                  isMobile: true, hasTouch: true });
+  for (const browser of [context, phone]) browser.on('request', (request) => requested.push(request.url()));
 });
 
 after(async () => {
   await context?.close();
+  await phone?.close();
   await server?.close();
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-async function openPage(query = '') {
-  const page = await context.newPage();
+async function openPage(query = '', { on = context, origin = server.origin } = {}) {
+  const page = await on.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${server.origin}/${query}`);
+  await page.goto(`${origin}/${query}`);
   page.errors = errors;
   return page;
+}
+
+function waitForEnd(page) {
+  return page.waitForFunction(() => window.quovendral.ended, null,
+                              { timeout: kFigureTimeoutMs, polling: 50 });
 }
 
 // Waits until the program waits for a key with every key pressed so far taken.
@@ -79,10 +95,10 @@ async function canvasPixels(page) {
   return Buffer.from(base64, 'base64');
 }
 
-function nativeScreenshot(keys) {
+function nativeScreenshot(keys, code = 0) {
   const file = join(scratch, `native-${Math.random().toString(36).slice(2)}.png`);
   const run = spawnSync(process.env.QV_NATIVE, ['--headless', '--keys', keys, '--screenshot', file]);
-  assert.equal(run.status, 0, run.stderr.toString());
+  assert.equal(run.status, code, run.stderr.toString());
   return readIndexedPng(readFileSync(file));
 }
 
@@ -151,21 +167,38 @@ test('keys typed while a figure draws are handled afterwards, in order', async (
   await page.close();
 });
 
+// However the program ends, the canvas keeps the screen as it was at that moment: the
+// native screenshot of the same keys. `waiting` is the screen while the program waits
+// for the keys pressed by hand; `native` the keys of the whole run.
 const kEndings = [
-  { name: 'Esc ends the program', key: 'Escape', code: 0, console: '' },
-  { name: 'Ctrl+Pause breaks it', key: 'Control+Pause', code: 255, console: '^C' },
+  { name: 'Esc ends the program', key: ['Escape'], waiting: '', native: 'Esc', code: 0,
+    console: '' },
+  { name: 'Esc after a figure ends it', key: ['ArrowLeft', 'ArrowLeft', 'Enter', 'Escape'],
+    waiting: '', native: 'Left Left Enter Esc', code: 0, console: '' },
+  { name: 'Ctrl+Pause breaks it', key: ['ArrowRight', 'Control+Pause'], waiting: '',
+    native: 'Right CtrlBreak', code: 255, console: '^C' },
+  { name: 'a ?keys script ending in Esc ends it', query: '?keys=Left%20Left%20Enter%20Esc',
+    native: 'Left Left Enter Esc', code: 0, console: '' },
+  { name: 'a ?keys script ending in CtrlBreak breaks it', query: '?keys=Down%20Enter%20CtrlBreak',
+    native: 'Down Enter CtrlBreak', code: 255, console: '^C' },
+  { name: 'Esc after a ?keys script has run out ends it', query: '?keys=Left%20Enter',
+    key: ['Escape'], waiting: 'Left Enter', native: 'Left Enter Esc', code: 0, console: '' },
 ];
 
 for (const ending of kEndings) {
-  test(`${ending.name} and the page says so`, async () => {
-    const page = await openPage();
-    await waitForKeyRead(page);
-    await press(page, [ending.key]);
-    await page.waitForFunction(() => window.quovendral.ended, null, { timeout: 10_000 });
+  test(`${ending.name}, the last screen stays and the page says so`, async () => {
+    const page = await openPage(ending.query);
+    if (ending.key) {
+      await waitForKeyRead(page);
+      assertSameScreen(await canvasPixels(page), nativeScreenshot(ending.waiting));
+      await press(page, ending.key);
+    }
+    await waitForEnd(page);
+    assertSameScreen(await canvasPixels(page), nativeScreenshot(ending.native, ending.code));
     assert.equal(await page.evaluate(() => window.quovendral.exitCode), ending.code);
     const status = await page.textContent('#status');
     assert.match(status, /ended/);
-    assert.match(status, /[Rr]eload/);
+    assert.ok(await page.getByRole('button', { name: 'Run again' }).isVisible());
     assert.equal(await page.textContent('#console'), ending.console);
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -196,20 +229,307 @@ test('key presses become the codes a DOS keyboard reader returns', async () => {
   await page.close();
 });
 
-test('?keys plays a key script first and ?trace=1 offers the trace at the end', async () => {
+test('?keys plays a key script first and ?trace=1 offers the trace and the picture at the end', async () => {
   const page = await openPage('?keys=Right%20Enter&trace=1');
   await waitForKeyRead(page);
   await press(page, ['Escape']);
   await page.waitForFunction(() => window.quovendral.ended, null, { timeout: 10_000 });
   const trace = await page.inputValue('#trace');
   assert.equal(trace, nativeTrace('Right Enter Esc'));
+  assertSameScreen(await canvasPixels(page), nativeScreenshot('Right Enter Esc'));
   const download = await page.getAttribute('#trace-download', 'href');
   assert.match(download, /^blob:/);
   await page.close();
 });
 
+// --- Touch, mouse and the on-screen keys -------------------------------------------
+
+const kOnScreenKeys = ['Left', 'Right', 'Up', 'Down', 'Enter', 'Esc'];
+
+function onScreenKey(page, name) {
+  return page.getByRole('button', { name, exact: true });
+}
+
+// A finger moving across the canvas from its middle by (dx, dy) CSS pixels, in steps.
+async function swipe(page, dx, dy) {
+  const box = await page.locator('#screen').boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  await touch('touchStart', [{ x, y }]);
+  for (let step = 1; step <= 5; ++step) {
+    await touch('touchMove', [{ x: x + dx * step / 5, y: y + dy * step / 5 }]);
+  }
+  await touch('touchEnd', []);
+  await cdp.detach();
+}
+
+// Ways to choose Line.2 (Right) and draw it (Enter) without the real keys.
+const kWithoutKeyboard = [
+  { name: 'tapping the on-screen keys', act: async (page) => {
+    await onScreenKey(page, 'Right').tap();
+    await onScreenKey(page, 'Enter').tap();
+  } },
+  { name: 'a swipe to the right and a tap on the screen', act: async (page) => {
+    await swipe(page, 120, 10);
+    await page.locator('#screen').tap();
+  } },
+  { name: 'Space on the on-screen keys reached by keyboard focus', act: async (page) => {
+    for (const name of ['Right', 'Enter']) {
+      await onScreenKey(page, name).focus();
+      await page.keyboard.press('Space');
+    }
+  } },
+];
+
+for (const way of kWithoutKeyboard) {
+  test(`on a phone, ${way.name} draws Line.2 and the page stays put`, async () => {
+    const page = await openPage('', { on: phone });
+    await waitForKeyRead(page);
+    await way.act(page);
+    await waitForKeyRead(page);
+    assertSameScreen(await canvasPixels(page), nativeScreenshot('Right Enter'));
+    const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY]);
+    assert.deepEqual(scrolled, [0, 0]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+const kLayouts = [
+  { name: 'a phone held upright', on: () => phone, size: { width: 360, height: 640 } },
+  { name: 'a phone held sideways', on: () => phone, size: { width: 640, height: 360 } },
+  { name: 'a desktop', on: () => context, size: { width: 1920, height: 1080 } },
+];
+
+for (const layout of kLayouts) {
+  test(`on ${layout.name} the screen fits the width with the keys below it`, async () => {
+    const page = await openPage('', { on: layout.on() });
+    await page.setViewportSize(layout.size);
+    await waitForKeyRead(page);
+    const shown = await page.evaluate((names) => {
+      const box = (element) => element.getBoundingClientRect();
+      const canvas = document.getElementById('screen');
+      const keys = names.map((name) => {
+        const button = document.querySelector(`#keys button[aria-label="${name}"]`);
+        return { width: box(button).width, height: box(button).height, top: box(button).top,
+                 right: box(button).right };
+      });
+      return { canvas: box(canvas), keys, rendering: getComputedStyle(canvas).imageRendering,
+               scrollWidth: document.documentElement.scrollWidth,
+               clientWidth: document.documentElement.clientWidth };
+    }, kOnScreenKeys);
+    assert.ok(shown.scrollWidth <= shown.clientWidth,
+              `${shown.scrollWidth} wide in a ${shown.clientWidth}-wide window`);
+    assert.equal(shown.rendering, 'pixelated');
+    assert.ok(Math.abs(shown.canvas.width * kHeight - shown.canvas.height * kWidth) < kWidth / 100,
+              `shown ${shown.canvas.width} x ${shown.canvas.height}`);
+    assert.ok(shown.canvas.right <= shown.clientWidth);
+    if (layout.size.width < kWidth) assert.ok(shown.canvas.width >= layout.size.width * 0.5);
+    for (const key of shown.keys) {
+      assert.ok(key.width >= 44 && key.height >= 44, `a key of ${key.width} x ${key.height}`);
+      assert.ok(key.top >= shown.canvas.bottom, 'a key beside or above the screen');
+      assert.ok(key.right <= shown.clientWidth);
+    }
+    await page.close();
+  });
+}
+
+test('mouse clicks on the on-screen keys while a figure draws are handled afterwards, in order', async () => {
+  const page = await openPage();
+  await waitForKeyRead(page);
+  const centres = {};
+  for (const name of ['Enter', 'Left', 'Up']) {
+    const box = await onScreenKey(page, name).boundingBox();
+    centres[name] = [box.x + box.width / 2, box.y + box.height / 2];
+  }
+  // A slow processor, so that Line.1 draws for long enough to take the clicks meanwhile.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 40 });
+  await page.mouse.click(...centres.Enter);
+  const waitsBefore = await page.evaluate(() => window.Module.display.keyWaits);
+  for (const name of ['Left', 'Enter', 'Up']) await page.mouse.click(...centres[name]);
+  const waitsAfter = await page.evaluate(() => window.Module.display.keyWaits);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  assert.equal(waitsAfter, waitsBefore, 'the figure had ended before the clicks');
+  await waitForKeyRead(page);
+  assertSameScreen(await canvasPixels(page), nativeScreenshot('Enter Left Enter Up'));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('Run again starts a fresh program with the same address options', async () => {
+  const page = await openPage('?trace=1');
+  const flowers = 'Left Enter Esc';
+  for (let run = 1; run <= 2; ++run) {
+    await waitForKeyRead(page);
+    assertSameScreen(await canvasPixels(page), nativeScreenshot(''));
+    await press(page, ['ArrowLeft', 'Enter', 'Escape']);
+    await waitForEnd(page);
+    // A second Flowers in the same program would go on from the first one's generator.
+    assert.equal(await page.inputValue('#trace'), nativeTrace(flowers), `run ${run}`);
+    assertSameScreen(await canvasPixels(page), nativeScreenshot(flowers));
+    if (run === 1) await page.getByRole('button', { name: 'Run again' }).click();
+  }
+  assert.equal(await page.evaluate(() => window.quovendral.runs), 2);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// --- Speed, picture, options ---------------------------------------------------------
+
+test('?speed= shows beside the speed buttons, which never reach ReadKey', async () => {
+  const page = await openPage('?speed=0.5&trace=1');
+  await waitForKeyRead(page);
+  assert.equal(await page.textContent('#speed'), '0.5×');
+  await page.getByRole('button', { name: 'Slower' }).click();
+  await page.getByRole('button', { name: 'Faster' }).click();
+  await press(page, ['Escape']);
+  await waitForEnd(page);
+  assert.equal(await page.inputValue('#trace'), nativeTrace('Esc'));
+  await page.close();
+});
+
+test('Save picture downloads the screen as a PNG', async () => {
+  const page = await openPage();
+  await waitForKeyRead(page);
+  await press(page, ['ArrowRight', 'Enter']);
+  await waitForKeyRead(page);
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('button', { name: 'Save picture' }).click(),
+  ]);
+  assert.match(download.suggestedFilename(), /\.png$/);
+  const file = readFileSync(await download.path());
+  assert.equal(file.toString('latin1', 1, 4), 'PNG');
+  // Decoded by the browser, the picture must be the native screenshot's colours.
+  const base64 = await page.evaluate(async (data) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }, file.toString('base64'));
+  assertSameScreen(Buffer.from(base64, 'base64'), nativeScreenshot('Right Enter'));
+  await page.close();
+});
+
+test('the page explains its address options', async () => {
+  const page = await openPage();
+  const options = await page.textContent('#options');
+  for (const option of ['keys=', 'trace=1', 'speed=']) assert.ok(options.includes(option), option);
+  await page.close();
+});
+
+const kBadOptions = [
+  { query: '?keys=Right%20Foo', message: /^Unknown key 'Foo' in \?keys=; known keys: Enter, Esc, Up, .*CtrlBreak, a single character/ },
+  { query: '?keys=%23256', message: /^Unknown key '#256' in \?keys=/ },
+  { query: '?speed=fast', message: /^Unknown speed 'fast' in \?speed=; .*positive number.*max/ },
+];
+
+for (const bad of kBadOptions) {
+  test(`a bad option (${bad.query}) gets the page's own message`, async () => {
+    const page = await openPage(bad.query);
+    await waitForEnd(page);
+    assert.match(await page.textContent('#status'), bad.message);
+    assert.ok(!(await page.textContent('body')).includes('--help'));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+// The page checks the address itself; it must accept exactly what the program accepts.
+const kKeyWords = ['Enter', 'CtrlBreak', 'F10', 'F11', 'x', '~', 'enter', '#0', '#255', '#256',
+                   '#0:77', '#0:', '#0:256', '#-1', '#', '##', 'é'];
+const kSpeeds = ['1', '0.25', '4', '+2', '.5', '5.', '1e1', '1e+1', 'max', '0', '-1', 'inf',
+                 'nan', '1e7', '0x10', ' 1', 'MAX', ''];
+
+test('the page accepts exactly the keys and speeds the program accepts', async () => {
+  const page = await openPage();
+  const accepts = (args) => spawnSync(process.env.QV_NATIVE, ['--headless', ...args]).status !== 2;
+  const cases = [
+    ...kKeyWords.map((word) => ({ query: `?keys=${encodeURIComponent(word)}`, args: ['--keys', word] })),
+    ...kSpeeds.map((speed) => ({ query: `?speed=${encodeURIComponent(speed)}`,
+                                 args: ['--keys', '', '--speed', speed] })),
+  ];
+  for (const { query, args } of cases) {
+    const pageAccepts = await page.evaluate((q) => !window.quovendral.commandLine(q).error, query);
+    assert.equal(pageAccepts, accepts(args), `${query}: the page ${pageAccepts ? 'accepts' : 'refuses'} it`);
+  }
+  await page.close();
+});
+
+// --- Offline -------------------------------------------------------------------------
+
+test('once loaded, the page starts again without a network', async () => {
+  // A server of its own, stopped once the page has stored its files.
+  const own = await serveFolder(process.env.QV_SITE);
+  origins.push(own.origin);
+  const page = await openPage('', { origin: own.origin });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await waitForKeyRead(page);
+  await own.close();
+  await context.setOffline(true);
+  try {
+    await page.reload();
+    await waitForKeyRead(page);
+    assertSameScreen(await canvasPixels(page), nativeScreenshot(''));
+  } finally {
+    await context.setOffline(false);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The program sleeps through Asyncify from inside a figure, at each present of a
+// part-drawn frame; every function on that path must be instrumented. A page clock that
+// runs 1 ms ahead at each reading makes the session present every few hundred drawing
+// calls. Each present must come after the browser has had its turn since the one before
+// (a microtask queued at a present runs only once the program has given control back),
+// and the figure must still end exactly as the native program draws it.
+test('a figure presents part-drawn frames and gives the browser its turn at each', async () => {
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    const realNow = performance.now.bind(performance);
+    let ahead = 0;
+    performance.now = () => realNow() + (ahead += 1);
+    const presents = { count: 0, turns: 0, turnsSeen: [] };
+    window.presents = presents;
+    const putImageData = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      presents.count += 1;
+      presents.turnsSeen.push(presents.turns);
+      queueMicrotask(() => { presents.turns += 1; });
+      return putImageData.apply(this, args);
+    };
+  });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`${server.origin}/`);
+  await waitForKeyRead(page);
+  await press(page, ['ArrowLeft', 'ArrowLeft']);
+  await waitForKeyRead(page);
+  const before = await page.evaluate(() => window.presents.count);
+  await press(page, ['Enter']);
+  await waitForKeyRead(page);
+  const seen = await page.evaluate((from) => window.presents.turnsSeen.slice(from), before);
+  assert.ok(seen.length >= 4, `${seen.length} presents while the figure drew`);
+  // The present at index i has seen the turns that followed every earlier one.
+  seen.forEach((turns, i) => assert.equal(turns, before + i, `present ${i} of the figure`));
+  assertSameScreen(await canvasPixels(page), nativeScreenshot('Left Left Enter'));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('the page loads nothing from any other site', () => {
   assert.ok(requested.length > 0);
-  const elsewhere = requested.filter((url) => !url.startsWith(server.origin + '/'));
+  const elsewhere = requested.filter((url) => !origins.some((origin) => url.startsWith(origin + '/')));
   assert.deepEqual(elsewhere, []);
 });

@@ -1,9 +1,11 @@
 // The outputs of a run in the WebAssembly build, which has no files: the trace goes to
 // standard output only (the terminal under Node.js, the page's trace box in a browser),
-// and screenshots are not taken.
+// and screenshots and recordings are not made. In a page, the screen as the program
+// ends stays on the canvas: whatever was drawn since the last present is shown there.
 #include <cstdio>
 
 #include "platform/io/run_outputs.h"
+#include "platform/io/web/page_canvas.h"
 
 namespace qv {
 namespace {
@@ -13,9 +15,12 @@ class StreamOutputs final : public RunOutputs {
     explicit StreamOutputs(bool trace) : trace_(trace ? stdout : nullptr) {}
 
     std::FILE* trace_stream() override { return trace_; }
+    Recording* recording() override { return nullptr; }
+    void trace_failed(int) override {}
 
-    int finish(int code, const Framebuffer*) override {
+    int finish(int code, const Framebuffer* screen) override {
         if (trace_ != nullptr) std::fflush(trace_);
+        if (screen != nullptr) PageCanvas().show(*screen);
         return code;
     }
 
@@ -28,6 +33,9 @@ class StreamOutputs final : public RunOutputs {
 std::variant<std::unique_ptr<RunOutputs>, std::string> RunOutputs::open(const Paths& paths) {
     if (!paths.screenshot.empty()) {
         return std::string("--screenshot is not available in the WebAssembly build");
+    }
+    if (!paths.record.empty()) {
+        return std::string("--record is not available in the WebAssembly build");
     }
     if (!paths.trace.empty() && paths.trace != "-") {
         return std::string(

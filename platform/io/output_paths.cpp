@@ -1,0 +1,84 @@
+#include "platform/io/output_paths.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+#include "platform/io/atomic_file.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view ending) {
+    if (text.size() < ending.size()) return false;
+    return std::equal(ending.begin(), ending.end(), text.end() - std::ptrdiff_t(ending.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
+// The file written through a path: a link's target, as the outputs follow links.
+fs::path written_file(const fs::path& path) {
+    try {
+        return follow_links(path);
+    } catch (const std::runtime_error&) {
+        return path;  // a loop of links: opening it will say so
+    }
+}
+
+// The same file: one file under two names when both exist, otherwise the same path once
+// "." and ".." and the links along it are resolved.
+bool same_file(const fs::path& given_a, const fs::path& given_b) {
+    const fs::path a = written_file(given_a);
+    const fs::path b = written_file(given_b);
+    std::error_code error;
+    if (fs::exists(a, error) && fs::exists(b, error)) {
+        const bool same = fs::equivalent(a, b, error);
+        if (!error) return same;
+    }
+    // Made absolute first: a relative path with no existing part stays as it is.
+    const fs::path resolved_a = fs::weakly_canonical(fs::absolute(a, error), error);
+    if (error) return a.lexically_normal() == b.lexically_normal();
+    const fs::path resolved_b = fs::weakly_canonical(fs::absolute(b, error), error);
+    if (error) return a.lexically_normal() == b.lexically_normal();
+    return resolved_a == resolved_b;
+}
+
+struct Output {
+    std::string_view option;
+    std::string_view path;  // empty: none
+};
+
+}  // namespace
+
+std::optional<std::string> check_output_paths(const RunOutputs::Paths& paths) {
+    if (!paths.screenshot.empty() && !ends_with_ignoring_case(paths.screenshot, ".png")) {
+        return "--screenshot writes PNG; the file name must end in .png, not '" + paths.screenshot +
+               "'";
+    }
+    if (!paths.record.empty() && !ends_with_ignoring_case(paths.record, ".gif")) {
+        return "--record writes GIF; the file name must end in .gif, not '" + paths.record + "'";
+    }
+    const std::array<Output, 3> outputs{
+        {{"--trace", paths.trace == "-" ? std::string_view() : paths.trace},
+         {"--record", paths.record},
+         {"--screenshot", paths.screenshot}}};
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (outputs[i].path.empty() || outputs[j].path.empty()) continue;
+            if (!same_file(outputs[i].path, outputs[j].path)) continue;
+            return std::string(outputs[i].option) + " and " + std::string(outputs[j].option) +
+                   " name the same file: " + std::string(outputs[j].path);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace qv

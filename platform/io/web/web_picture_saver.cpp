@@ -1,0 +1,16 @@
+// Numbered pictures in the WebAssembly build, which has no files to write them to: the
+// page saves the canvas itself.
+#include <cstdio>
+
+#include "platform/io/picture_saver.h"
+
+namespace qv {
+
+std::optional<std::filesystem::path> save_numbered_picture(const Framebuffer&,
+                                                           const std::filesystem::path&,
+                                                           std::FILE* messages) {
+    std::fputs("quovendral: the WebAssembly build saves no picture files\n", messages);
+    return std::nullopt;
+}
+
+}  // namespace qv
