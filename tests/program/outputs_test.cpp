@@ -304,5 +304,25 @@ TEST(Outputs, TheRecordingEndsOnTheScreenshotAndIsTheSameEveryRun) {
     EXPECT_EQ(read_text(dir.path() / "one.gif"), read_text(dir.path() / "two.gif"));
 }
 
+TEST(Outputs, ARecordingOfLineOneAtSpeedOneShowsItGrowing) {
+    const TempDir dir;
+    const auto gif_path = dir.path() / "line1.gif";
+    const auto shot = dir.path() / "line1.png";
+    ASSERT_EQ(run_quovendral({"--headless", "--keys", "Enter", "--speed", "1", "--record",
+                              gif_path.string(), "--screenshot", shot.string()},
+                             dir)
+                  .exit_code,
+              0);
+    const GifAnimation gif = read_gif(gif_path);
+    // 25 frames a second while the figure draws: each shown for 4 centiseconds, and each
+    // a new state of the screen.
+    std::size_t growing = 0;
+    for (std::size_t i = 1; i < gif.frames.size(); ++i) {
+        if (gif.frames[i].delay_cs == 4 && gif.composed(i + 1) != gif.composed(i)) ++growing;
+    }
+    EXPECT_GE(growing, 20u);
+    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(shot).indices);
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -451,6 +452,106 @@ TEST_F(LargeScreenWindowTest, DefaultScaleIsTheLargestThatFitsWithSharpPixels) {
 
     ASSERT_TRUE(window_->type({"Escape"}));
     EXPECT_EQ(exit_code(), 0) << err();
+}
+
+// --- Watching a figure grow ---------------------------------------------------------
+
+// The screenshot as the window shows it at scale 1, in the form X11Window::grab gives.
+std::vector<std::uint32_t> as_grabbed(const IndexedImage& image) {
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(image.indices.size());
+    for (const std::uint8_t index : image.indices) {
+        const Rgb c = image.palette[index];
+        pixels.push_back(std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b);
+    }
+    return pixels;
+}
+
+// Samples the window until it shows `final` (the figure complete): how many distinct
+// pictures other than `before` it showed on the way, and how long it took.
+struct Growth {
+    std::size_t part_drawn_frames = 0;
+    std::chrono::milliseconds took{};
+    bool completed = false;
+};
+
+Growth watch_until(const X11Window& window, const IndexedImage& final,
+                   const std::vector<std::uint32_t>& before) {
+    const std::vector<std::uint32_t> complete = as_grabbed(final);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + kPatience;
+    std::vector<std::size_t> seen;  // a hash of each picture seen on the way
+    Growth growth;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::uint32_t> shown = window.grab();
+        if (shown == complete) {
+            growth.completed = true;
+            break;
+        }
+        if (shown == before) continue;
+        const std::size_t hash = std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(shown.data()), shown.size() * 4));
+        if (std::ranges::find(seen, hash) == seen.end()) seen.push_back(hash);
+    }
+    growth.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    growth.part_drawn_frames = seen.size();
+    return growth;
+}
+
+TEST_F(WindowTest, AtSpeedOneTheFigureGrowsInView) {
+    const IndexedImage menu = headless_screenshot("Left Left", dir_);
+    const IndexedImage mirror = headless_screenshot("Left Left Enter", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--speed", "1"}));
+    ASSERT_TRUE(window_->type({"Left", "Left"}));
+    expect_window_shows(menu, 1);
+    const std::vector<std::uint32_t> before = window_->grab();
+
+    ASSERT_TRUE(window_->type({"Return"}));
+    const Growth growth = watch_until(*window_, mirror, before);
+    ASSERT_TRUE(growth.completed) << "the figure never completed";
+    EXPECT_GE(growth.part_drawn_frames, 10u) << "in " << growth.took.count() << " ms";
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+TEST_F(WindowTest, CtrlF12WhileAFigureDrawsShortensIt) {
+    // Line.1 takes about a second at speed 1, so eight seconds at 1/8; four doublings
+    // during the figure bring the rest of it to speed 2.
+    const IndexedImage line1 = headless_screenshot("Enter", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--speed", "0.125"}));
+    expect_window_shows(headless_screenshot("", dir_), 1);
+    const std::vector<std::uint32_t> before = window_->grab();
+
+    ASSERT_TRUE(window_->type({"Return", "ctrl+F12", "ctrl+F12", "ctrl+F12", "ctrl+F12"}));
+    const Growth growth = watch_until(*window_, line1, before);
+    ASSERT_TRUE(growth.completed) << "the figure never completed";
+    EXPECT_LT(growth.took, 5s);
+    EXPECT_EQ(window_->title(), "quovendral — speed 2×");
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+TEST_F(WindowTest, CtrlF5SavesTheScreenAsTheHeadlessRunWould) {
+    const auto expected_file = dir_.path() / "headless.png";
+    const IndexedImage expected = headless_screenshot("Right Enter", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--speed", "max"}));
+    ASSERT_TRUE(window_->type({"Right", "Return"}));
+    expect_window_shows(expected, 1);
+
+    ASSERT_TRUE(window_->type({"ctrl+F5"}));
+    const auto saved = dir_.path() / "quovendral-001.png";
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!std::filesystem::exists(saved) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+    ASSERT_TRUE(std::filesystem::exists(saved)) << err();
+    EXPECT_EQ(read_text(saved), read_text(expected_file));
+    EXPECT_NE(err().find("quovendral-001.png"), std::string::npos) << err();
 }
 
 }  // namespace

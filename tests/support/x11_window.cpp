@@ -2,7 +2,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -73,6 +75,49 @@ RgbImage X11Window::capture() const {
     run_tool(display_, {"xwd", "-silent", "-id", std::to_string(id_), "-out", dump.string()},
              kToolTimeout, scratch);
     return read_xwd(dump);
+}
+
+std::vector<std::uint32_t> X11Window::grab() const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
+    if (!display) return {};
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display.get(), id_, &attributes) == 0) return {};
+    XImage* const image = XGetImage(display.get(), id_, 0, 0, unsigned(attributes.width),
+                                    unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0) return 0ul;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+        return ((pixel & mask) >> shift) * 255 / (mask >> shift);
+    };
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(std::size_t(image->width) * std::size_t(image->height));
+    // The usual true-colour layout: the rows are the values wanted, bar the top byte.
+    if (image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+        image->blue_mask == 0xff && image->byte_order == LSBFirst) {
+        pixels.resize(pixels.capacity());
+        for (int y = 0; y < image->height; ++y) {
+            std::memcpy(pixels.data() + std::size_t(y) * std::size_t(image->width),
+                        image->data + std::ptrdiff_t(y) * image->bytes_per_line,
+                        std::size_t(image->width) * 4);
+        }
+        for (auto& pixel : pixels)
+            pixel &= 0xffffff;
+        XDestroyImage(image);
+        return pixels;
+    }
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            pixels.push_back(std::uint32_t(channel(pixel, image->red_mask) << 16 |
+                                           channel(pixel, image->green_mask) << 8 |
+                                           channel(pixel, image->blue_mask)));
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
 }
 
 bool X11Window::request_close() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ class X11Window {
 
     // What the X server shows for the window, read back from the server.
     RgbImage capture() const;
+
+    // The same as 0xRRGGBB values, read straight from the server without a dump file:
+    // quick enough to sample a figure many times as it grows. Empty when it cannot.
+    std::vector<std::uint32_t> grab() const;
 
     // Sends WM_DELETE_WINDOW, as a window manager does when its close button is clicked.
     bool request_close() const;
