@@ -21,19 +21,13 @@
 #include "tests/support/child_process.h"
 #include "tests/support/gif_reader.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/run_quovendral.h"
 
 namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-ProcessResult run_quovendral(std::vector<std::string> args, const TempDir& dir,
-                             ProcessOptions options = {}) {
-    options.argv = {QUOVENDRAL_BINARY};
-    options.argv.insert(options.argv.end(), args.begin(), args.end());
-    return run_process(std::move(options), 60s, dir.path());
-}
 
 std::size_t lines(const std::string& text) {
     return std::size_t(std::count(text.begin(), text.end(), '\n'));
