@@ -16,8 +16,8 @@ namespace qv {
 namespace {
 
 // The module beside the installed program (bin/ and the library folder's quovendral/ under
-// one prefix), and so beside the built one too. The program's own path comes from the kernel, never from
-// the environment.
+// one prefix), and so beside the built one too. The program's own path comes from the kernel, never
+// from the environment.
 std::filesystem::path module_path() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
