@@ -1,4 +1,6 @@
-// Time to compute and draw each figure into the headless screen, tracing off.
+// Time to compute and draw each figure into the headless screen, tracing off, with the
+// floating-point unit counting its operations as always. Each figure also reports how
+// long it took on the reference PC (period_ms), the drawing area's clearing included.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,11 +13,12 @@ namespace qv::bench {
 namespace {
 
 void DrawFigure(benchmark::State& state, void (*figure)()) {
-    const HeadlessGraphics graphics;
+    HeadlessGraphics graphics;
     for (auto _ : state) {
         RandSeed = 0;  // every Flowers drawing the first of a run
         figure();
     }
+    state.counters["period_ms"] = graphics.period_ms(figure);
 }
 
 // Registered under the same names as before: DrawFigure/DrawLine1 and so on.

@@ -23,6 +23,11 @@ function(quovendral_install_module target)
     install(TARGETS ${target} LIBRARY DESTINATION ${QUOVENDRAL_MODULE_DIR})
 endfunction()
 
+# The window, which the program looks for in QUOVENDRAL_MODULE_DIR relative to its bin/.
+if(TARGET quovendral-window)
+    quovendral_install_module(quovendral-window)
+endif()
+
 # The web build has the page alone to install.
 if(EMSCRIPTEN)
     install(DIRECTORY ${PROJECT_BINARY_DIR}/site/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quovendral/web

@@ -1,5 +1,6 @@
 #include "platform/session.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/console/interrupt.h"
@@ -12,10 +13,17 @@ Session* current_session = nullptr;
 // Looking at the clock costs little, but not nothing: check it every few calls.
 constexpr unsigned kCallsPerClockCheck = 32;
 
+// How long a wait for a key lasts in a recording: without a display, where nobody
+// waits, a second; with one, what the user waited, up to three seconds.
+constexpr std::uint64_t kRecordedPauseHeadlessMs = 1000;
+constexpr std::uint64_t kRecordedPauseMaxMs = 3000;
+
 }  // namespace
 
 Session::Session(SessionConfig config)
-    : trace(config.trace, [this](int error) { trace_failed(error); }), config_(std::move(config)) {
+    : trace(config.trace, [this](int error) { trace_failed(error); }),
+      config_(std::move(config)),
+      speed_(config_.speed) {
     current_session = this;
 }
 
@@ -30,6 +38,7 @@ Session& Session::current() {
 void Session::end(int code) {
     ending_ = true;
     trace.flush();
+    if (timeline_ && graph.was_opened) timeline_->end(screen, period_.now_ms());
     const Framebuffer* shown = graph.was_opened ? &screen : nullptr;
     const int exit_code = config_.on_end ? config_.on_end(code, shown) : code;
     backend_.reset();
@@ -43,43 +52,92 @@ bool Session::open_graphics() {
     screen = Framebuffer();
     graph = GraphState{.open = true, .was_opened = true};
     last_present_ms_ = backend_->now_ms();
+    const double period = period_.now_ms();
+    pacer_.reset();
+    if (backend_->interactive()) {
+        pacer_.emplace(speed_, backend_->frame_ms());
+        pacer_->start(last_present_ms_, period);
+    }
+    if (config_.recording != nullptr && !timeline_) {
+        timeline_.emplace(*config_.recording, speed_, period, screen);
+    }
+    backend_->show_speed(speed_.label());
     return true;
 }
 
 void Session::close_graphics() {
     graph.open = false;
+    pacer_.reset();
     backend_.reset();
 }
 
 void Session::drew() {
+    if (timeline_) timeline_->drew(screen, period_.now_ms());
     if (!backend_ || !backend_->interactive()) return;
+    if (pacing()) {
+        hold_to_period();
+        return;
+    }
     if (++drawing_calls_ % kCallsPerClockCheck != 0) return;
     if (backend_->now_ms() - last_present_ms_ < backend_->frame_ms()) return;
     backend_->present(screen);
     // Timed from the end of the present, so that a slow present cannot take every frame.
     last_present_ms_ = backend_->now_ms();
-    events_.clear();
-    backend_->poll(events_);
-    take_events(events_);
-    check_interrupt();
+    poll_events();
+}
+
+bool Session::pacing() const {
+    return pacer_ && !speed_.is_max() && !keyboard.break_pressed;
+}
+
+void Session::hold_to_period() {
+    if (pacing()) pacer_->catch_up(backend_->now_ms(), period_.now_ms());
+    while (pacing()) {
+        const auto frame = pacer_->next_frame(period_.now_ms());
+        if (!frame) return;
+        backend_->sleep_until(frame->at_ms);
+        if (frame->show) {
+            backend_->present(screen);
+            last_present_ms_ = backend_->now_ms();
+            pacer_->presented(last_present_ms_);
+        }
+        poll_events();
+    }
+}
+
+void Session::present_when_due() {
+    hold_to_period();
+    const bool paced = pacing();
+    if (paced) backend_->sleep_until(pacer_->next_frame_ms());
+    backend_->present(screen);
+    last_present_ms_ = backend_->now_ms();
+    if (paced) pacer_->presented(last_present_ms_);
+}
+
+void Session::set_speed(Speed speed) {
+    const double period = period_.now_ms();
+    speed_ = speed;
+    if (pacer_) pacer_->set_speed(speed, period);
+    if (timeline_) timeline_->set_speed(speed, period);
+    if (backend_) backend_->show_speed(speed.label());
 }
 
 std::uint8_t Session::read_key() {
     check_interrupt();
+    if (timeline_) timeline_->key_read(screen, period_.now_ms());
     bool shown = false;
+    std::optional<std::uint64_t> wait_start_ms;
     for (;;) {
         if (keyboard.break_pressed) break_program();
         if (keyboard.script_next < config_.script.size()) {
             const ScriptKey key = config_.script[keyboard.script_next++];
             if (key.is_break) break_program();
-            trace.call_returning(key.code, "ReadKey");
-            return key.code;
+            return took_key(key.code, wait_start_ms);
         }
         if (!keyboard.typed.empty()) {
             const std::uint8_t code = keyboard.typed.front();
             keyboard.typed.pop_front();
-            trace.call_returning(code, "ReadKey");
-            return code;
+            return took_key(code, wait_start_ms);
         }
         if (!backend_ || !backend_->interactive()) {
             // The key script has run out and nobody can type: the run is over.
@@ -87,17 +145,35 @@ std::uint8_t Session::read_key() {
             end(0);
         }
         if (!shown) {
-            // Nothing changes the screen while waiting: show it once.
-            backend_->present(screen);
+            // Nothing changes the screen while waiting: show it once, when it is due. Keys
+            // may come in meanwhile.
+            present_when_due();
             trace.flush();
             shown = true;
+            continue;
         }
+        if (!wait_start_ms) wait_start_ms = backend_->now_ms();
         events_.clear();
         backend_->wait(events_);
         last_present_ms_ = backend_->now_ms();
         take_events(events_);
         check_interrupt();
     }
+}
+
+std::uint8_t Session::took_key(std::uint8_t code, std::optional<std::uint64_t> wait_start_ms) {
+    const bool interactive = backend_ && backend_->interactive();
+    const std::uint64_t now = interactive ? backend_->now_ms() : 0;
+    const std::uint64_t waited = wait_start_ms ? now - *wait_start_ms : 0;
+    const double period = period_.now_ms();
+    if (timeline_) {
+        timeline_->key_taken(
+            interactive ? std::min(waited, kRecordedPauseMaxMs) : kRecordedPauseHeadlessMs, period);
+    }
+    // After an idle wait the drawing starts afresh from now.
+    if (pacer_ && wait_start_ms) pacer_->start(now, period);
+    trace.call_returning(code, "ReadKey");
+    return code;
 }
 
 void Session::say(std::string_view line) {
@@ -121,11 +197,23 @@ void Session::take_events(const std::vector<InputEvent>& events) {
             case InputEvent::Kind::DisplayLost:
                 end(3);
             case InputEvent::Kind::Slower:
+                set_speed(speed_.slower());
+                break;
             case InputEvent::Kind::Faster:
+                set_speed(speed_.faster());
+                break;
             case InputEvent::Kind::SavePicture:
+                if (config_.save_picture) config_.save_picture(screen);
                 break;
         }
     }
+}
+
+void Session::poll_events() {
+    events_.clear();
+    backend_->poll(events_);
+    take_events(events_);
+    check_interrupt();
 }
 
 void Session::check_interrupt() {

@@ -8,12 +8,18 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backends/backend.h"
 #include "platform/console/key_script.h"
 #include "platform/graph/framebuffer.h"
+#include "platform/graph/graph_counts.h"
+#include "platform/pace/pacer.h"
+#include "platform/pace/period_clock.h"
+#include "platform/pace/recording_timeline.h"
+#include "platform/pace/speed.h"
 #include "platform/recording.h"
 #include "platform/trace.h"
 
@@ -90,7 +96,8 @@ class Session {
     void close_graphics();
 
     // Called after every drawing call: while a figure draws, shows the screen once per
-    // display frame and takes in the keys typed meanwhile.
+    // display frame, no sooner than the reference PC would have drawn it at the chosen
+    // speed, and takes in the keys typed meanwhile.
     void drew();
 
     // Writes a line to the console, after everything traced so far.
@@ -105,12 +112,23 @@ class Session {
     std::vector<const StrokedFont*> registered_fonts;  // indexed by font number
     Keyboard keyboard;
     Tracer trace;
+    GraphCounts graph_counts;
 
   private:
     void take_events(const std::vector<InputEvent>& events);
+    void poll_events();
     void check_interrupt();
     [[noreturn]] void break_program();
     void trace_failed(int error);
+
+    // Pacing on an interactive display: off at max speed and once a Ctrl-Break is
+    // pending, so that the figure completes at once and the break ends it as it would.
+    bool pacing() const;
+    void hold_to_period();
+    void present_when_due();
+    void set_speed(Speed speed);
+    // A key has been read, after waiting since wait_start_ms when it had to wait.
+    std::uint8_t took_key(std::uint8_t code, std::optional<std::uint64_t> wait_start_ms);
 
     SessionConfig config_;
     std::unique_ptr<Backend> backend_;
@@ -118,6 +136,10 @@ class Session {
     unsigned drawing_calls_ = 0;
     std::vector<InputEvent> events_;
     bool ending_ = false;
+    Speed speed_;
+    PeriodClock period_{graph_counts};
+    std::optional<Pacer> pacer_;                 // with an interactive back end
+    std::optional<RecordingTimeline> timeline_;  // with a recording
 };
 
 }  // namespace qv

@@ -32,7 +32,10 @@ qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& out
         config.open_backend = [] { return qv::make_headless_backend(); };
     } else {
         config.open_backend = [scale = options.scale] {
-            return qv::open_display({.scale = scale});
+            // A broken display connection ends the run from inside the call that found
+            // out, as closing the window would, with exit code 3.
+            return qv::open_display(
+                {.scale = scale, .display_lost = [] { qv::Session::current().end(3); }});
         };
     }
     return config;

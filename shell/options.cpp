@@ -169,7 +169,7 @@ Options:
   --keys SCRIPT       keys to read first, separated by whitespace: Enter Esc Up Down Left
                       Right Space Tab Backspace F1..F10 CtrlBreak, a single character,
                       #N (character code N) or #0:N (an extended key, 0 then N)
-  --screenshot FILE   when the program ends, write the screen to FILE as an indexed PNG
+  --screenshot FILE.png  when the program ends, write the screen as an indexed PNG
   --trace FILE        write every graphics and keyboard call to FILE (- for standard output)
   --record FILE.gif   write the run as an animated GIF, as it was seen at the chosen speed
   --speed X           drawing speed: 1 is a 33 MHz 486 of 1993, 0.25 four times slower,
@@ -181,7 +181,14 @@ Options:
   --help              show this help and exit
   --version           show the version and exit
 
-In the window, F11 or Alt+Enter toggles fullscreen.
+In the window: F11 or Alt+Enter toggles fullscreen, Ctrl+F11 halves the speed,
+Ctrl+F12 doubles it, Ctrl+F5 saves the screen as quovendral-NNN.png in the current
+directory, Ctrl+Pause is Ctrl-Break.
+
+Exit status: 0 after Esc, at the end of a headless key script or when the window is
+closed; 1 when graphics mode cannot be opened; 2 for bad options or an output file that
+cannot be written; 3 when the display was lost; 255 after Ctrl-Break; 128 + N when ended
+by signal N (SIGTERM, SIGHUP).
 )";
 }
 

@@ -92,7 +92,12 @@
   state.commandLine = function(search) { return commandLine(new URLSearchParams(search)); };
 
   function speedText(speed) {
-    return speed === 'max' ? 'max' : speed + '×';
+    // As the program labels it once it runs: 1/4× for a quarter, 2× for double.
+    if (speed === 'max') return 'max';
+    var factor = Number(speed);
+    var inverse = 1 / factor;
+    if (factor < 1 && inverse === Math.round(inverse)) return '1/' + inverse + '×';
+    return Number(factor.toPrecision(6)) + '×';
   }
 
   // --- Layout --------------------------------------------------------------------

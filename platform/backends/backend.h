@@ -14,9 +14,9 @@ namespace qv {
 // What a back end reports from the outside world, in the order it happened.
 struct InputEvent {
     enum class Kind {
-        Key,    // codes: 1 byte (character code) or 2 (0, then the scan code)
-        Break,  // Ctrl-Break, or the terminal's interrupt
-        Quit,   // the user closed the window
+        Key,          // codes: 1 byte (character code) or 2 (0, then the scan code)
+        Break,        // Ctrl-Break, or the terminal's interrupt
+        Quit,         // the user closed the window
         Slower,       // halve the drawing speed (Ctrl+F11 in the window, a page button)
         Faster,       // double the drawing speed (Ctrl+F12, a page button)
         SavePicture,  // keep the screen as it is now (Ctrl+F5)

@@ -2,6 +2,7 @@
 // Each build links exactly one implementation.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/backends/backend.h"
@@ -10,9 +11,14 @@ namespace qv {
 
 struct DisplayOptions {
     int scale = 0;  // window size scale x 1024 by scale x 768; 0 = the largest that fits
+    // Called when the connection to the display breaks, from inside the call that found
+    // out; it must end the program (exit code 3) and never return. The display is not
+    // touched again. A window destroyed by another client arrives as DisplayLost instead.
+    std::function<void()> display_lost;
 };
 
-// Opens the display, or returns null when it cannot be opened (no display, for instance).
+// Opens the display, or returns null when it cannot be opened (no display, for instance),
+// having said why on standard error.
 std::unique_ptr<Backend> open_display(const DisplayOptions& options);
 
 }  // namespace qv

@@ -1,18 +1,28 @@
 // The interactive display on a desktop: one SDL2 window that shows the 1024 x 768 screen
-// scaled by a whole number without smoothing, and turns the keyboard into the codes a DOS
-// keyboard reader returns (a character code, or 0 and then a scan code).
+// scaled by a whole number without smoothing, centred on black, and turns the keyboard into
+// the codes a DOS keyboard reader returns. The picture goes straight into the window's own
+// pixels (no renderer, so no OpenGL stack is started, which without a GPU is a software
+// one with many threads): only the rectangle that changed since the last frame is
+// converted and sent.
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/backends/display.h"
+#include "platform/backends/scaled_picture.h"
+#include "platform/backends/window_keys.h"
+#include "platform/backends/window_module.h"
+#include "platform/backends/x11_watch.h"
 #include "platform/graph/palette.h"
 
 namespace qv {
@@ -21,12 +31,10 @@ namespace {
 
 struct SdlDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
-using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
+using SurfacePtr = std::unique_ptr<SDL_Surface, SdlDeleter>;
 
 // Holds SDL's video subsystem open for as long as it lives.
 class SdlVideo {
@@ -35,13 +43,15 @@ class SdlVideo {
         // The program answers the terminal's interrupt itself; SDL must not turn it into a
         // quit event.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // Nearest-pixel scaling: every screen pixel becomes a sharp block.
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        // The window's own pixels, sent by the system's windowing calls: SDL would otherwise
+        // put them through an OpenGL texture, recreating the window for it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // A Wayland display needs its runtime directory; without one, probing for it
         // only prints an error of the Wayland library's own, so it is left out.
         if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
         }
+        X11Watch::install_handlers();
         open_ = SDL_Init(SDL_INIT_VIDEO) == 0;
     }
     ~SdlVideo() {
@@ -61,6 +71,10 @@ class SdlVideo {
         return name != "offscreen" && name != "dummy";
     }
 
+    // Leaves SDL as it is at the end: its connection to the display is gone, and closing
+    // it would only fail again.
+    void abandon() { open_ = false; }
+
   private:
     bool open_ = false;
 };
@@ -68,131 +82,23 @@ class SdlVideo {
 constexpr int kWaitTimeoutMs = 50;
 constexpr std::uint64_t kFallbackFrameMs = 16;
 
-InputEvent character(std::uint8_t code) {
-    return {InputEvent::Kind::Key, code, 0};
-}
-InputEvent extended(std::uint8_t scan) {
-    return {InputEvent::Kind::Key, 0, scan};
-}
-
-bool has(Uint16 mod, Uint16 mask) {
-    return (mod & mask) != 0;
-}
-
-// Left Alt is the DOS Alt key; right Alt is AltGr on most layouts and only selects
-// characters, so it is left to the text the layout produces.
-bool alt_held(Uint16 mod) {
-    return has(mod, KMOD_LALT);
-}
-bool ctrl_held(Uint16 mod) {
-    return has(mod, KMOD_CTRL) && !has(mod, KMOD_RALT);
-}
-
-// A key without a character code: its scan code, and the one it has with Ctrl held.
-struct ExtendedKey {
-    SDL_Scancode scancode;
-    std::uint8_t plain;
-    std::uint8_t with_ctrl;
-};
-
-// The cursor block, and the keypad with Num Lock off, which gives the same codes.
-constexpr std::array<ExtendedKey, 20> kCursorKeys{{
-    {SDL_SCANCODE_HOME, 71, 119},  {SDL_SCANCODE_UP, 72, 72},        {SDL_SCANCODE_PAGEUP, 73, 132},
-    {SDL_SCANCODE_LEFT, 75, 115},  {SDL_SCANCODE_RIGHT, 77, 116},    {SDL_SCANCODE_END, 79, 117},
-    {SDL_SCANCODE_DOWN, 80, 80},   {SDL_SCANCODE_PAGEDOWN, 81, 118}, {SDL_SCANCODE_INSERT, 82, 82},
-    {SDL_SCANCODE_DELETE, 83, 83}, {SDL_SCANCODE_KP_7, 71, 119},     {SDL_SCANCODE_KP_8, 72, 72},
-    {SDL_SCANCODE_KP_9, 73, 132},  {SDL_SCANCODE_KP_4, 75, 115},     {SDL_SCANCODE_KP_6, 77, 116},
-    {SDL_SCANCODE_KP_1, 79, 117},  {SDL_SCANCODE_KP_2, 80, 80},      {SDL_SCANCODE_KP_3, 81, 118},
-    {SDL_SCANCODE_KP_0, 82, 82},   {SDL_SCANCODE_KP_PERIOD, 83, 83},
-}};
-
-bool on_keypad(SDL_Scancode scancode) {
-    return scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_PERIOD;
-}
-
-std::optional<InputEvent> cursor_key(const SDL_Keysym& key) {
-    for (const ExtendedKey& entry : kCursorKeys) {
-        if (entry.scancode == key.scancode) {
-            return extended(ctrl_held(key.mod) ? entry.with_ctrl : entry.plain);
-        }
-    }
-    return std::nullopt;
-}
-
-// F1..F10 are 59..68; Shift, Ctrl and Alt move them to 84, 94 and 104 onwards. F12 has
-// codes of its own (F11 toggles full screen and never reaches the program).
-std::optional<InputEvent> function_key(const SDL_Keysym& key) {
-    const int shift = has(key.mod, KMOD_SHIFT) ? 1 : 0;
-    const int ctrl = ctrl_held(key.mod) ? 1 : 0;
-    const int alt = alt_held(key.mod) ? 1 : 0;
-    if (key.scancode >= SDL_SCANCODE_F1 && key.scancode <= SDL_SCANCODE_F10) {
-        const int number = key.scancode - SDL_SCANCODE_F1;
-        const int base = alt ? 104 : ctrl ? 94 : shift ? 84 : 59;
-        return extended(std::uint8_t(base + number));
-    }
-    if (key.scancode == SDL_SCANCODE_F12) {
-        return extended(alt ? 140 : ctrl ? 138 : shift ? 136 : 134);
-    }
-    return std::nullopt;
-}
-
-// Keys whose character code is a control code.
-std::optional<InputEvent> control_key(const SDL_Keysym& key) {
-    const bool ctrl = ctrl_held(key.mod);
-    switch (key.sym) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return character(ctrl ? 10 : 13);
-        case SDLK_ESCAPE:
-            return character(27);
-        case SDLK_BACKSPACE:
-            return character(ctrl ? 127 : 8);
-        case SDLK_TAB:
-            return has(key.mod, KMOD_SHIFT) ? extended(15) : character(9);
-        default:
-            break;
-    }
-    // Ctrl with a letter of the layout gives 1..26.
-    if (ctrl && !alt_held(key.mod) && key.sym >= SDLK_a && key.sym <= SDLK_z) {
-        return character(std::uint8_t(key.sym - SDLK_a + 1));
-    }
-    return std::nullopt;
-}
-
-// Alt with a letter gives 0 and the scan code of the letter's place on the keyboard.
-std::optional<InputEvent> alt_letter(const SDL_Keysym& key) {
-    constexpr std::string_view kLetterScanCodes =
-        "\x1e\x30\x2e\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32"
-        "\x31\x18\x19\x10\x13\x1f\x14\x16\x2f\x11\x2d\x15\x2c";
-    if (!alt_held(key.mod) || key.scancode < SDL_SCANCODE_A || key.scancode > SDL_SCANCODE_Z) {
-        return std::nullopt;
-    }
-    return extended(std::uint8_t(kLetterScanCodes[key.scancode - SDL_SCANCODE_A]));
-}
-
-// The code a key press gives, when it is not a printable character (those arrive as
-// text, so that Shift and the keyboard layout are respected).
-std::optional<InputEvent> translate_key(const SDL_Keysym& key) {
-    if (auto event = control_key(key)) return event;
-    if (auto event = cursor_key(key)) return event;
-    if (auto event = function_key(key)) return event;
-    return alt_letter(key);
-}
-
-bool toggles_fullscreen(const SDL_Keysym& key) {
-    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
-    return key.scancode == SDL_SCANCODE_F11 || (enter && has(key.mod, KMOD_ALT));
-}
-
-bool is_break(const SDL_Keysym& key) {
-    return key.scancode == SDL_SCANCODE_PAUSE && has(key.mod, KMOD_CTRL);
-}
-
-// The largest whole scale at which the window fits the desktop, at least 1.
-int fitting_scale() {
+// The largest whole scale at which the window fits the desktop, if the desktop says.
+std::optional<int> fitting_scale() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::nullopt;
     return std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+}
+
+// The scale asked for, lowered to what fits (saying so), or the largest that fits.
+int window_scale(int asked) {
+    const std::optional<int> fits = fitting_scale();
+    if (asked <= 0) return fits.value_or(1);
+    if (fits && asked > *fits) {
+        std::fprintf(stderr, "quovendral: --scale %d does not fit the desktop; using %d\n", asked,
+                     *fits);
+        return *fits;
+    }
+    return asked;
 }
 
 std::uint64_t display_frame_ms(SDL_Window* window) {
@@ -204,97 +110,195 @@ std::uint64_t display_frame_ms(SDL_Window* window) {
     return std::max<std::uint64_t>(1, 1000 / std::uint64_t(mode.refresh_rate));
 }
 
-// The palette as texels of the texture format below.
-std::array<std::uint32_t, 256> palette_texels() {
+// The palette as pixels of `format`.
+std::array<std::uint32_t, 256> palette_texels(const SDL_PixelFormat* format) {
     std::array<std::uint32_t, 256> texels{};
     const Palette& palette = vga_palette_8bit();
     for (std::size_t i = 0; i < texels.size(); ++i) {
-        const Rgb c = palette[i];
-        texels[i] = 0xff000000u | std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+        texels[i] = SDL_MapRGB(format, palette[i].r, palette[i].g, palette[i].b);
     }
     return texels;
 }
-constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+bool is_one_of(InputEvent::Kind kind, std::initializer_list<InputEvent::Kind> kinds) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
 
 class WindowBackend final : public Backend {
   public:
-    WindowBackend(std::unique_ptr<SdlVideo> video, WindowPtr window, RendererPtr renderer)
+    WindowBackend(std::unique_ptr<SdlVideo> video, WindowPtr window,
+                  std::function<void()> display_lost)
         : video_(std::move(video)),
           window_(std::move(window)),
-          renderer_(std::move(renderer)),
+          watch_(window_.get(), std::move(display_lost)),
           frame_ms_(display_frame_ms(window_.get())) {
         SDL_StartTextInput();
-        render();
+        redraw();
     }
+
+    // With the connection or the window gone, SDL's clean-up would only produce more errors
+    // from the server, and the process is about to end: it is left as it is.
+    ~WindowBackend() override {
+        if (watch_.broken() || gone_) {
+            (void)window_.release();
+            video_->abandon();
+        }
+    }
+    WindowBackend(const WindowBackend&) = delete;
+    WindowBackend& operator=(const WindowBackend&) = delete;
 
     bool interactive() const override { return true; }
 
     void present(const Framebuffer& screen) override {
-        // The program presents again while it waits; an unchanged screen costs a compare.
-        const bool same_size =
-            screen.width() == texture_width_ && screen.height() == texture_height_;
-        if (texture_ && same_size && std::ranges::equal(screen.pixels(), shown_)) return;
-        if (!fit_texture(screen.width(), screen.height())) return;
-        void* texels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_.get(), nullptr, &texels, &pitch) != 0) return;
-        for (int y = 0; y < screen.height(); ++y) {
-            auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) +
-                                                         std::ptrdiff_t(y) * pitch);
-            for (const std::uint8_t index : screen.row(y))
-                *out++ = texels_[index];
+        if (gone_) return;
+        if (screen.width() != shown_.width() || screen.height() != shown_.height()) {
+            shown_ = screen;
+            redraw();
+            return;
         }
-        SDL_UnlockTexture(texture_.get());
-        shown_.assign(screen.pixels().begin(), screen.pixels().end());
-        render();
+        // The program presents again while it waits; an unchanged screen costs a compare.
+        const Rect changed = changed_rect(screen, shown_);
+        if (changed.empty()) return;
+        for (int y = changed.y; y < changed.y + changed.h; ++y) {
+            const auto from = screen.row(y).subspan(std::size_t(changed.x), std::size_t(changed.w));
+            std::ranges::copy(from, shown_.row(y).begin() + changed.x);
+        }
+        show(changed);
     }
 
     void poll(std::vector<InputEvent>& events) override {
+        const std::size_t first = events.size();
+        if (window_destroyed_) lose_window(events);
+        for (const SDL_Event& event : held_)
+            handle(event, events);
+        held_.clear();
         SDL_Event event;
         while (SDL_PollEvent(&event))
             handle(event, events);
         flush_keypad(events);
+        settle_fullscreen(std::span(events).subspan(first));
     }
 
     void wait(std::vector<InputEvent>& events) override {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kWaitTimeoutMs)) {
-            handle(event, events);
-            poll(events);
+        if (held_.empty() && SDL_WaitEventTimeout(&event, kWaitTimeoutMs)) hold(event);
+        poll(events);
+    }
+
+    void sleep_until(std::uint64_t deadline_ms) override {
+        for (std::uint64_t now = now_ms(); now < deadline_ms; now = now_ms()) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event,
+                                     int(std::min<std::uint64_t>(deadline_ms - now, 1000)))) {
+                hold(event);
+            }
         }
     }
 
     std::uint64_t now_ms() const override { return SDL_GetTicks64(); }
     std::uint64_t frame_ms() const override { return frame_ms_; }
 
+    void show_speed(std::string_view speed) override {
+        if (gone_) return;
+        const std::string title = "quovendral — speed " + std::string(speed);
+        SDL_SetWindowTitle(window_.get(), title.c_str());
+        watch_.set_title(title);
+    }
+
   private:
-    // Makes the texture match the screen's size; the window keeps its size, the picture
-    // is scaled into it.
-    bool fit_texture(int width, int height) {
-        if (texture_ && width == texture_width_ && height == texture_height_) return true;
-        texture_.reset(SDL_CreateTexture(renderer_.get(), kTextureFormat,
-                                         SDL_TEXTUREACCESS_STREAMING, width, height));
-        if (!texture_) return false;
-        SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-        SDL_RenderSetLogicalSize(renderer_.get(), width, height);
-        SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
-        texture_width_ = width;
-        texture_height_ = height;
-        return true;
+    // Keeps an event taken from SDL's queue for the next poll. SDL's copy of an X event
+    // lives only until the next event is taken, so the one that matters is noted now.
+    void hold(const SDL_Event& event) {
+        if (event.type == SDL_SYSWMEVENT) {
+            if (watch_.destroys_window(event)) window_destroyed_ = true;
+            return;
+        }
+        held_.push_back(event);
     }
 
-    // Shows the last presented screen again, centred on black.
-    void render() {
-        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-        SDL_RenderClear(renderer_.get());
-        if (texture_) SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
-        SDL_RenderPresent(renderer_.get());
+    // Converts and sends one changed rectangle of the screen.
+    void show(const Rect& area) {
+        SDL_Surface* const surface = SDL_GetWindowSurface(window_.get());
+        if (surface == nullptr) return;
+        if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
+            redraw();
+            return;
+        }
+        SDL_Rect sent = to_sdl(draw(surface, area));
+        if (sent.w > 0) SDL_UpdateWindowSurfaceRects(window_.get(), &sent, 1);
     }
 
-    void toggle_fullscreen() {
+    // Places the picture anew in the window as it is now and sends all of it, on black.
+    void redraw() {
+        if (gone_) return;
+        SDL_Surface* const surface = SDL_GetWindowSurface(window_.get());
+        if (surface == nullptr) return;
+        surface_ = surface;
+        surface_width_ = surface->w;
+        surface_height_ = surface->h;
+        // The picture goes into the part of the window the X server really shows.
+        int width = surface->w;
+        int height = surface->h;
+        if (const auto real = watch_.server_size()) {
+            width = std::min(width, real->width);
+            height = std::min(height, real->height);
+        }
+        placement_ = place_picture(width, height, shown_.width(), shown_.height());
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        if (staging_) SDL_FillRect(staging_.get(), nullptr, 0);
+        draw(surface, {0, 0, shown_.width(), shown_.height()});
+        SDL_UpdateWindowSurface(window_.get());
+    }
+
+    // Draws `area` of the shown screen into the window's pixels; returns where it went.
+    Rect draw(SDL_Surface* surface, const Rect& area) {
+        SDL_Surface* const target = drawing_target(surface);
+        if (target == nullptr) return {};
+        if (target->format->format != texel_format_) {
+            texels_ = palette_texels(target->format);
+            texel_format_ = target->format->format;
+        }
+        const Rect done =
+            draw_scaled(shown_, area, texels_,
+                        {target->pixels, target->pitch, target->w, target->h}, placement_);
+        if (target != surface && !done.empty()) {
+            SDL_Rect rect = to_sdl(done);
+            SDL_BlitSurface(target, &rect, surface, &rect);
+        }
+        return done;
+    }
+
+    // The window's pixels when they are 32 bits wide; otherwise a 32-bit copy of the
+    // window that SDL converts from.
+    SDL_Surface* drawing_target(SDL_Surface* surface) {
+        if (surface->format->BytesPerPixel == 4) return surface;
+        if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
+            staging_.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                          SDL_PIXELFORMAT_ARGB8888));
+        }
+        return staging_.get();
+    }
+
+    static SDL_Rect to_sdl(const Rect& rect) { return {rect.x, rect.y, rect.w, rect.h}; }
+
+    // Fullscreen toggles of one batch are merged (only an odd count changes anything), a
+    // close or Ctrl-Break in the same batch goes first, and at most one toggle happens
+    // per display frame: a toggle can keep the window busy for a while.
+    void settle_fullscreen(std::span<const InputEvent> batch) {
+        using Kind = InputEvent::Kind;
+        const bool ending = std::ranges::any_of(batch, [](const InputEvent& event) {
+            return is_one_of(event.kind, {Kind::Quit, Kind::Break, Kind::DisplayLost});
+        });
+        if (ending || gone_) {
+            toggle_pending_ = false;
+            return;
+        }
+        if (!toggle_pending_ || now_ms() - last_toggle_ms_ < frame_ms_) return;
+        toggle_pending_ = false;
         const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
         SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        render();
+        last_toggle_ms_ = now_ms();
+        redraw();
     }
 
     void handle(const SDL_Event& event, std::vector<InputEvent>& events) {
@@ -303,6 +307,7 @@ class WindowBackend final : public Backend {
         } else {
             flush_keypad(events);
         }
+        if (watch_.destroys_window(event)) lose_window(events);
         switch (event.type) {
             case SDL_QUIT:
                 events.push_back({InputEvent::Kind::Quit, 0, 0});
@@ -310,7 +315,7 @@ class WindowBackend final : public Backend {
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    render();
+                    redraw();
                 }
                 break;
             case SDL_KEYDOWN:
@@ -324,24 +329,29 @@ class WindowBackend final : public Backend {
         }
     }
 
+    // Another client destroyed the window: the run ends as the display lost.
+    void lose_window(std::vector<InputEvent>& events) {
+        if (gone_) return;
+        gone_ = true;
+        say_display_lost();
+        events.push_back({InputEvent::Kind::DisplayLost, 0, 0});
+    }
+
     void key_down(const SDL_Keysym& key, bool repeat, std::vector<InputEvent>& events) {
-        // Text follows its key press; with Ctrl or Alt held the press gives its own code
-        // (or none), so the text that may come with it is dropped.
-        text_allowed_ = !ctrl_held(key.mod) && !alt_held(key.mod);
-        if (toggles_fullscreen(key)) {
-            if (!repeat) toggle_fullscreen();
-            return;
-        }
-        if (is_break(key)) {
-            events.push_back({InputEvent::Kind::Break, 0, 0});
-            return;
-        }
-        const auto event = translate_key(key);
-        if (!event) return;
-        if (on_keypad(key.scancode)) {
-            keypad_key_ = event;
-        } else {
-            events.push_back(*event);
+        text_allowed_ = key_allows_text(key);
+        const KeyAction action = interpret_key(key);
+        switch (action.kind) {
+            case KeyAction::Kind::Ignore:
+                break;
+            case KeyAction::Kind::Event:
+                events.push_back(action.event);
+                break;
+            case KeyAction::Kind::KeypadEvent:
+                keypad_key_ = action.event;
+                break;
+            case KeyAction::Kind::ToggleFullscreen:
+                if (!repeat) toggle_pending_ = !toggle_pending_;
+                break;
         }
     }
 
@@ -357,38 +367,60 @@ class WindowBackend final : public Backend {
         // Only ASCII characters have the same code here as on the original keyboard.
         for (const char c : typed) {
             const auto code = static_cast<unsigned char>(c);
-            if (code >= 32 && code <= 126) events.push_back(character(code));
+            if (code >= 32 && code <= 126) events.push_back({InputEvent::Kind::Key, code, 0});
         }
     }
 
     // Declared first so that it is destroyed last, after every SDL object.
     std::unique_ptr<SdlVideo> video_;
     WindowPtr window_;
-    RendererPtr renderer_;
-    TexturePtr texture_;
-    int texture_width_ = 0;
-    int texture_height_ = 0;
-    std::vector<std::uint8_t> shown_;  // the screen the texture holds
-    std::array<std::uint32_t, 256> texels_ = palette_texels();
+    X11Watch watch_;
     std::uint64_t frame_ms_;
+
+    Framebuffer shown_;               // the screen as the window shows it
+    SDL_Surface* surface_ = nullptr;  // the window's pixels when last placed, and their size
+    int surface_width_ = 0;
+    int surface_height_ = 0;
+    Placement placement_;
+    SurfacePtr staging_;  // for windows whose pixels are not 32 bits wide
+    std::array<std::uint32_t, 256> texels_{};
+    Uint32 texel_format_ = SDL_PIXELFORMAT_UNKNOWN;
+
     bool text_allowed_ = true;
     std::optional<InputEvent> keypad_key_;
+    std::vector<SDL_Event> held_;  // taken from SDL while sleeping, for the next poll
+    bool toggle_pending_ = false;
+    std::uint64_t last_toggle_ms_ = 0;
+    bool window_destroyed_ = false;  // seen while sleeping, reported at the next poll
+    bool gone_ = false;              // the window no longer exists
 };
+
+void say_no_display() {
+    std::fputs("quovendral: no display found; use --headless to run without a window\n", stderr);
+}
 
 }  // namespace
 
-std::unique_ptr<Backend> open_display(const DisplayOptions& options) {
+}  // namespace qv
+
+extern "C" [[gnu::visibility("default")]] void quovendral_open_window(
+    const qv::DisplayOptions& options, std::unique_ptr<qv::Backend>& display) {
+    using namespace qv;
     auto video = std::make_unique<SdlVideo>();
-    if (!video->open() || !video->shows_windows()) return nullptr;
-    const int scale = options.scale > 0 ? options.scale : fitting_scale();
+    if (!video->open() || !video->shows_windows()) {
+        say_no_display();
+        return;
+    }
+    const int scale = window_scale(options.scale);
     WindowPtr window(SDL_CreateWindow("quovendral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       scale * kScreenWidth, scale * kScreenHeight,
                                       SDL_WINDOW_RESIZABLE));
-    if (!window) return nullptr;
-    RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, 0));
-    if (!renderer) return nullptr;
-    return std::make_unique<WindowBackend>(std::move(video), std::move(window),
-                                           std::move(renderer));
+    if (!window) {
+        std::fprintf(stderr, "quovendral: cannot open a window: %s\n", SDL_GetError());
+        return;
+    }
+    display =
+        std::make_unique<WindowBackend>(std::move(video), std::move(window), options.display_lost);
 }
 
-}  // namespace qv
+static_assert(std::is_same_v<decltype(&quovendral_open_window), qv::OpenWindowFunction>);

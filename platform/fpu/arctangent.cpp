@@ -150,6 +150,7 @@ Approximation arctangent_approximation(Extended x) {
 }  // namespace detail
 
 Extended atan(Extended x) {
+    detail::count(&OperationCounts::arctangent);
     // Below 2^-33, atan x rounds to x: the series' second term is under a quarter unit.
     if (x.is_zero() || x.exponent() <= -34) return x;
     if (const auto rounded = detail::round_if_certain(detail::arctangent_value(x))) {

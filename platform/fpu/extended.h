@@ -15,6 +15,7 @@
 #include "platform/fpu/fatal.h"
 #include "platform/fpu/int128.h"
 #include "platform/fpu/multiword.h"
+#include "platform/fpu/operation_counts.h"
 #include "platform/fpu/pi.h"
 
 namespace qv {
@@ -34,6 +35,7 @@ class Extended {
         I value)  // NOLINT(google-explicit-constructor): formulas mix ints
     {
         static_assert(sizeof(I) <= sizeof(std::uint64_t));
+        detail::count(&OperationCounts::integer_load);
         if (value == 0) return;
         std::uint64_t magnitude = static_cast<std::uint64_t>(value);
         bool negative = false;
@@ -141,6 +143,7 @@ constexpr Extended round_multiword(bool negative, const Multiword<N>& value, int
 // either side of an operator.
 constexpr Extended operator+(Extended a, Extended b) {
     using detail::u128;
+    detail::count(&OperationCounts::add);
     if (a.is_zero()) return b;
     if (b.is_zero()) return a;
     // Order the operands by magnitude with masks rather than branches: for data like
@@ -202,6 +205,7 @@ constexpr Extended operator-(Extended a, Extended b) {
 
 constexpr Extended operator*(Extended a, Extended b) {
     using detail::u128;
+    detail::count(&OperationCounts::multiply);
     if (a.is_zero() || b.is_zero()) return Extended();
     u128 product = detail::mul_64x64(a.significand(), b.significand());
     std::int64_t exponent = std::int64_t{a.exponent()} + b.exponent();
@@ -215,6 +219,7 @@ constexpr Extended operator*(Extended a, Extended b) {
 
 constexpr Extended operator/(Extended a, Extended b) {
     using detail::u128;
+    detail::count(&OperationCounts::divide);
     if (b.is_zero()) detail::fpu_fault(detail::FpuFault::kDivisionByZero);
     if (a.is_zero()) return Extended();
     const std::uint64_t divisor = b.significand();
@@ -240,6 +245,7 @@ constexpr Extended operator/(Extended a, Extended b) {
 }
 
 constexpr std::partial_ordering operator<=>(Extended a, Extended b) {
+    detail::count(&OperationCounts::compare);
     const auto magnitude = [](Extended x, Extended y) {
         if (x.is_zero() || y.is_zero()) return !x.is_zero() <=> !y.is_zero();
         if (x.exponent() != y.exponent()) return x.exponent() <=> y.exponent();
@@ -263,6 +269,7 @@ Extended atan(Extended x);
 
 // Truncation toward zero to a 32-bit signed integer; out of range is an invalid operation.
 constexpr std::int32_t trunc(Extended x) {
+    detail::count(&OperationCounts::truncate);
     if (x.is_zero() || x.exponent() < 0) return 0;
     if (x.exponent() >= 31) {
         const bool is_int32_min =

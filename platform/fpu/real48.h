@@ -25,6 +25,7 @@ class Real48 {
     // rounds beyond the largest value is an overflow fault.
     constexpr Real48(Extended x)  // NOLINT(google-explicit-constructor): assignment stores
     {
+        detail::count(&OperationCounts::real48_store);
         if (x.is_zero() || x.exponent() < kMinExponent) return;
         std::uint64_t kept = x.significand() >> kDroppedBits;
         const std::uint64_t dropped = x.significand() & ((std::uint64_t{1} << kDroppedBits) - 1);
@@ -49,6 +50,7 @@ class Real48 {
         : Real48(Extended(value)) {}  // NOLINT(google-explicit-constructor)
 
     constexpr operator Extended() const {  // NOLINT(google-explicit-constructor)
+        detail::count(&OperationCounts::real48_load);
         if (bytes_[0] == 0) return Extended();
         std::uint64_t field = 0;
         for (int i = 0; i < 5; ++i)

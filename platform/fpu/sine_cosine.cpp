@@ -260,6 +260,7 @@ constexpr std::int32_t kTinyAngleExponent = -34;
 constexpr std::int32_t kHugeAngleExponent = 63;
 
 Extended sin(Extended x) {
+    detail::count(&OperationCounts::sine);
     if (x.is_zero() || x.exponent() <= kTinyAngleExponent) return x;
     if (x.exponent() >= kHugeAngleExponent) detail::fpu_fault(detail::FpuFault::kInvalidOperation);
     if (const auto rounded = detail::round_if_certain(detail::sine_value(x))) {
@@ -269,7 +270,9 @@ Extended sin(Extended x) {
 }
 
 Extended cos(Extended x) {
-    if (x.is_zero() || x.exponent() <= kTinyAngleExponent) return Extended(1);
+    detail::count(&OperationCounts::cosine);
+    constexpr Extended kOne = 1;
+    if (x.is_zero() || x.exponent() <= kTinyAngleExponent) return kOne;
     if (x.exponent() >= kHugeAngleExponent) detail::fpu_fault(detail::FpuFault::kInvalidOperation);
     if (const auto rounded = detail::round_if_certain(detail::cosine_value(x))) {
         return *rounded;

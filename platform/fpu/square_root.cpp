@@ -98,6 +98,7 @@ RootEstimate root_estimate(u128 n) {
 }  // namespace
 
 Extended sqrt(Extended x) {
+    detail::count(&OperationCounts::square_root);
     if (x.is_zero()) return x;
     if (x.negative()) detail::fpu_fault(detail::FpuFault::kInvalidOperation);
     // x = n * 2^(2E - 127) with n = significand * 2^63 or 2^64, so sqrt x = sqrt(n) 2^(E - 63).

@@ -29,11 +29,13 @@ Session& session() {
     return Session::current();
 }
 
-// Traces a call that needs graphics mode; without it the library ends the program.
+// Traces and counts a call that needs graphics mode; without it the library ends the
+// program.
 template <typename... Args>
 Session& graphics_call(std::string_view name, const Args&... args) {
     Session& s = session();
     s.trace.call(name, args...);
+    ++s.graph_counts.calls;
     if (!s.graph.open) {
         s.say("BGI Error: Graphics not initialized (use InitGraph)");
         s.end(1);
@@ -44,7 +46,7 @@ Session& graphics_call(std::string_view name, const Args&... args) {
 // Draws from the current position to (x, y), which becomes the current position.
 void line_from_current_position(Session& s, int x, int y) {
     auto& graph = s.graph;
-    draw_line(s.screen, graph.x, graph.y, x, y, graph.colour);
+    s.graph_counts.line_pixels += draw_line(s.screen, graph.x, graph.y, x, y, graph.colour);
     graph.x = x;
     graph.y = y;
     s.drew();
@@ -148,7 +150,7 @@ void MoveTo(std::int16_t x, std::int16_t y) {
 
 void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     Session& s = graphics_call("Line", x1, y1, x2, y2);
-    draw_line(s.screen, x1, y1, x2, y2, s.graph.colour);
+    s.graph_counts.line_pixels += draw_line(s.screen, x1, y1, x2, y2, s.graph.colour);
     s.drew();
 }
 
@@ -163,13 +165,13 @@ void LineRel(std::int16_t dx, std::int16_t dy) {
 
 void Bar(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     Session& s = graphics_call("Bar", x1, y1, x2, y2);
-    fill_bar(s.screen, x1, y1, x2, y2, s.graph.fill_colour);
+    s.graph_counts.fill_pixels += fill_bar(s.screen, x1, y1, x2, y2, s.graph.fill_colour);
     s.drew();
 }
 
 void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     Session& s = graphics_call("Rectangle", x1, y1, x2, y2);
-    draw_rectangle(s.screen, x1, y1, x2, y2, s.graph.colour);
+    s.graph_counts.line_pixels += draw_rectangle(s.screen, x1, y1, x2, y2, s.graph.colour);
     s.drew();
 }
 
@@ -178,7 +180,8 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
     const auto& graph = s.graph;
     const auto font = std::size_t(graph.font);
     if (font < s.registered_fonts.size() && s.registered_fonts[font] != nullptr) {
-        draw_text(s.screen, *s.registered_fonts[font], graph.text_size, x, y, text, graph.colour);
+        s.graph_counts.line_pixels += draw_text(s.screen, *s.registered_fonts[font],
+                                                graph.text_size, x, y, text, graph.colour);
     }
     s.drew();
 }

@@ -81,8 +81,8 @@ void draw_steps(Framebuffer& fb, const Axis& major, const Axis& minor, bool x_ma
 
 }  // namespace
 
-void draw_line(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour) {
-    if (fb.width() <= 0 || fb.height() <= 0) return;
+std::uint64_t draw_line(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour) {
+    if (fb.width() <= 0 || fb.height() <= 0) return 0;
     const std::int64_t dx = std::int64_t(x2) - x1;
     const std::int64_t dy = std::int64_t(y2) - y1;
     const bool x_major = std::llabs(dx) >= std::llabs(dy);
@@ -94,33 +94,34 @@ void draw_line(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t col
     const std::int64_t d = std::llabs(x_major ? dy : dx);
     if (n == 0) {
         fb.plot(x1, y1, colour);
-        return;
+        return fb.contains(x1, y1) ? 1 : 0;
     }
 
     const StepRange along = visible_steps(major);
     const StepRange across = steps_with_minor_in(visible_steps(minor), n, d);
     const std::int64_t first = std::max({std::int64_t{0}, along.lo, across.lo});
     const std::int64_t last = std::min({n, along.hi, across.hi});
-    if (first > last) return;
+    if (first > last) return 0;
     draw_steps(fb, major, minor, x_major, n, d, first, last, colour);
+    return std::uint64_t(last - first + 1);
 }
 
-void fill_bar(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour) {
+std::uint64_t fill_bar(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour) {
     const int left = std::max(std::min(x1, x2), 0);
     const int right = std::min(std::max(x1, x2), fb.width() - 1);
     const int top = std::max(std::min(y1, y2), 0);
     const int bottom = std::min(std::max(y1, y2), fb.height() - 1);
-    if (left > right || top > bottom) return;
+    if (left > right || top > bottom) return 0;
     for (int y = top; y <= bottom; ++y) {
         std::fill_n(fb.row(y).begin() + left, right - left + 1, colour);
     }
+    return std::uint64_t(right - left + 1) * std::uint64_t(bottom - top + 1);
 }
 
-void draw_rectangle(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour) {
-    fill_bar(fb, x1, y1, x2, y1, colour);
-    fill_bar(fb, x1, y2, x2, y2, colour);
-    fill_bar(fb, x1, y1, x1, y2, colour);
-    fill_bar(fb, x2, y1, x2, y2, colour);
+std::uint64_t draw_rectangle(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour) {
+    // Corners are set twice and count twice, as the four edges are drawn one by one.
+    return fill_bar(fb, x1, y1, x2, y1, colour) + fill_bar(fb, x1, y2, x2, y2, colour) +
+           fill_bar(fb, x1, y1, x1, y2, colour) + fill_bar(fb, x2, y1, x2, y2, colour);
 }
 
 }  // namespace qv

@@ -12,13 +12,14 @@ namespace qv {
 
 // Sets the pixels of the Bresenham line from (x1, y1) to (x2, y2), both end points
 // included; a zero-length line sets one pixel. The pixels that fall inside the
-// framebuffer are exactly those an unclipped line would set there.
-void draw_line(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour);
+// framebuffer are exactly those an unclipped line would set there. Each of these
+// functions returns the number of pixels it set.
+std::uint64_t draw_line(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour);
 
 // Fills every pixel with min(x1, x2) <= x <= max(x1, x2) and min(y1, y2) <= y <= max(y1, y2).
-void fill_bar(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour);
+std::uint64_t fill_bar(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour);
 
 // Draws the four one-pixel edges of the rectangle with the given corners, corners included.
-void draw_rectangle(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour);
+std::uint64_t draw_rectangle(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour);
 
 }  // namespace qv

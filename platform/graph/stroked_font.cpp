@@ -34,8 +34,9 @@ Magnification magnification(int size) {
     return kMagnifications[std::size_t(clamped - 1)];
 }
 
-void draw_text(Framebuffer& fb, const StrokedFont& font, Magnification scale, int x, int y,
-               std::string_view text, std::uint8_t colour) {
+std::uint64_t draw_text(Framebuffer& fb, const StrokedFont& font, Magnification scale, int x, int y,
+                        std::string_view text, std::uint8_t colour) {
+    std::uint64_t pixels = 0;
     const int baseline = y + scaled(font.ascent + font.descent, scale);
     int pen = 0;
     for (const char c : text) {
@@ -52,18 +53,19 @@ void draw_text(Framebuffer& fb, const StrokedFont& font, Magnification scale, in
             const int px = x + scaled(pen + point.x, scale);
             const int py = baseline - scaled(point.up, scale);
             // A polyline's first point is drawn on its own, so a one-point stroke is a dot.
-            draw_line(fb, pen_down ? last_x : px, pen_down ? last_y : py, px, py, colour);
+            pixels += draw_line(fb, pen_down ? last_x : px, pen_down ? last_y : py, px, py, colour);
             pen_down = true;
             last_x = px;
             last_y = py;
         }
         pen += glyph->advance;
     }
+    return pixels;
 }
 
-void draw_text(Framebuffer& fb, const StrokedFont& font, int size, int x, int y,
-               std::string_view text, std::uint8_t colour) {
-    draw_text(fb, font, magnification(size), x, y, text, colour);
+std::uint64_t draw_text(Framebuffer& fb, const StrokedFont& font, int size, int x, int y,
+                        std::string_view text, std::uint8_t colour) {
+    return draw_text(fb, font, magnification(size), x, y, text, colour);
 }
 
 }  // namespace qv

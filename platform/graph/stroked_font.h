@@ -63,10 +63,11 @@ Magnification magnification(int size);
 // baseline is at y + trunc((ascent + descent) * mul / div). A point (px, up) of a
 // character whose pen position is pen (design units from the start of the text) lands on
 // (x + trunc((pen + px) * mul / div), baseline - trunc(up * mul / div)). Characters the
-// font has no glyph for draw nothing and do not move the pen.
-void draw_text(Framebuffer& fb, const StrokedFont& font, Magnification scale, int x, int y,
-               std::string_view text, std::uint8_t colour);
-void draw_text(Framebuffer& fb, const StrokedFont& font, int size, int x, int y,
-               std::string_view text, std::uint8_t colour);
+// font has no glyph for draw nothing and do not move the pen. Returns the number of
+// pixels the strokes set.
+std::uint64_t draw_text(Framebuffer& fb, const StrokedFont& font, Magnification scale, int x, int y,
+                        std::string_view text, std::uint8_t colour);
+std::uint64_t draw_text(Framebuffer& fb, const StrokedFont& font, int size, int x, int y,
+                        std::string_view text, std::uint8_t colour);
 
 }  // namespace qv

@@ -55,7 +55,8 @@ std::vector<std::string> split_lines(const std::string& text) {
 using BackendFactory = std::function<std::unique_ptr<Backend>()>;
 
 Capture run(std::vector<ScriptKey> script, const BackendFactory& open_backend,
-            const std::function<void(Session&)>& body) {
+            const std::function<void(Session&)>& body,
+            const std::function<void(SessionConfig&)>& configure = {}) {
     MemoryStream trace;
     MemoryStream console;
     Capture capture;
@@ -69,6 +70,7 @@ Capture run(std::vector<ScriptKey> script, const BackendFactory& open_backend,
             if (screen != nullptr) capture.screen = *screen;
             throw ProgramEnded{code};
         };
+        if (configure) configure(config);
         Session session(std::move(config));
         try {
             body(session);
@@ -100,6 +102,11 @@ Capture run_program(std::string_view keys) {
 }
 
 Capture run_program_on(const BackendFactory& open_backend, std::string_view keys) {
+    return run_program_on(open_backend, keys, {});
+}
+
+Capture run_program_on(const BackendFactory& open_backend, std::string_view keys,
+                       const std::function<void(SessionConfig&)>& configure) {
     auto parsed = parse_key_script(keys);
     if (std::holds_alternative<KeyScriptError>(parsed)) {
         ADD_FAILURE() << "bad key script: " << keys;
@@ -109,8 +116,9 @@ Capture run_program_on(const BackendFactory& open_backend, std::string_view keys
     RandSeed = 0;
     GraphDriver = 0;
     GraphMode = 0;
-    return run(std::get<std::vector<ScriptKey>>(std::move(parsed)), open_backend,
-               [](Session& session) { session.end(RunProgram()); });
+    return run(
+        std::get<std::vector<ScriptKey>>(std::move(parsed)), open_backend,
+        [](Session& session) { session.end(RunProgram()); }, configure);
 }
 
 std::vector<std::string> lines_between(const std::vector<std::string>& trace,

@@ -9,6 +9,7 @@
 
 #include "platform/backends/backend.h"
 #include "platform/graph/framebuffer.h"
+#include "platform/session.h"
 
 namespace qv::test {
 
@@ -32,6 +33,10 @@ Capture run_program(std::string_view keys);
 // The same on a back end of the test's own, for keys that arrive while drawing.
 Capture run_program_on(const std::function<std::unique_ptr<Backend>()>& open_backend,
                        std::string_view keys);
+
+// The same with the session's settings changed by `configure` (speed, recording, ...).
+Capture run_program_on(const std::function<std::unique_ptr<Backend>()>& open_backend,
+                       std::string_view keys, const std::function<void(SessionConfig&)>& configure);
 
 // The trace lines from the first line equal to `first` up to, not including, the next
 // line that starts with `stop` (or the end).

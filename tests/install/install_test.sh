@@ -14,6 +14,7 @@ cmake --install "$build" --prefix "$scratch/plain" >/dev/null
 root="$scratch/staged/opt/quovendral"
 
 expected="bin/quovendral
+lib/quovendral/libquovendral-window.so
 share/applications/quovendral.desktop
 share/doc/quovendral/HERSHEY-FONTS.txt
 share/doc/quovendral/LICENSE

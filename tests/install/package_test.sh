@@ -15,6 +15,7 @@ version="$("$program" --version | sed 's/^quovendral //')"
 
 dpkg-deb -x "$deb" "$scratch/unpacked"
 expect_files "$scratch/unpacked" "usr/games/quovendral
+usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quovendral/libquovendral-window.so
 usr/share/applications/quovendral.desktop
 usr/share/doc/quovendral/HERSHEY-FONTS.txt
 usr/share/doc/quovendral/LICENSE

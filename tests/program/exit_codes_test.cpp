@@ -6,18 +6,12 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/run_quovendral.h"
 
 namespace qv::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-ProcessResult run_quovendral(std::vector<std::string> args, const TempDir& dir,
-                             ProcessOptions options = {}) {
-    options.argv = {QUOVENDRAL_BINARY};
-    options.argv.insert(options.argv.end(), args.begin(), args.end());
-    return run_process(std::move(options), 60s, dir.path());
-}
 
 TEST(ExitCodes, EscEndsWithZeroAndSaysNothing) {
     const TempDir dir;
@@ -48,7 +42,8 @@ TEST(ExitCodes, NoDisplayGivesTheGraphicsErrorAndOne) {
         run_quovendral({"--keys", "Esc", "--screenshot", shot.string()}, dir, options);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
-    EXPECT_EQ(result.err, "") << "nothing but the one line";
+    EXPECT_EQ(result.err, "quovendral: no display found; use --headless to run without a window\n")
+        << "one line of advice beside the graphics error";
     EXPECT_FALSE(std::filesystem::exists(shot)) << "nothing was drawn, so nothing is saved";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),

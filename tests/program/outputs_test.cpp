@@ -21,19 +21,13 @@
 #include "tests/support/child_process.h"
 #include "tests/support/gif_reader.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/run_quovendral.h"
 
 namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-ProcessResult run_quovendral(std::vector<std::string> args, const TempDir& dir,
-                             ProcessOptions options = {}) {
-    options.argv = {QUOVENDRAL_BINARY};
-    options.argv.insert(options.argv.end(), args.begin(), args.end());
-    return run_process(std::move(options), 60s, dir.path());
-}
 
 std::size_t lines(const std::string& text) {
     return std::size_t(std::count(text.begin(), text.end(), '\n'));
@@ -302,6 +296,26 @@ TEST(Outputs, TheRecordingEndsOnTheScreenshotAndIsTheSameEveryRun) {
     ASSERT_FALSE(gif.frames.empty());
     EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(dir.path() / "one.png").indices);
     EXPECT_EQ(read_text(dir.path() / "one.gif"), read_text(dir.path() / "two.gif"));
+}
+
+TEST(Outputs, ARecordingOfLineOneAtSpeedOneShowsItGrowing) {
+    const TempDir dir;
+    const auto gif_path = dir.path() / "line1.gif";
+    const auto shot = dir.path() / "line1.png";
+    ASSERT_EQ(run_quovendral({"--headless", "--keys", "Enter", "--speed", "1", "--record",
+                              gif_path.string(), "--screenshot", shot.string()},
+                             dir)
+                  .exit_code,
+              0);
+    const GifAnimation gif = read_gif(gif_path);
+    // 25 frames a second while the figure draws: each shown for 4 centiseconds, and each
+    // a new state of the screen.
+    std::size_t growing = 0;
+    for (std::size_t i = 1; i < gif.frames.size(); ++i) {
+        if (gif.frames[i].delay_cs == 4 && gif.composed(i + 1) != gif.composed(i)) ++growing;
+    }
+    EXPECT_GE(growing, 20u);
+    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(shot).indices);
 }
 
 }  // namespace

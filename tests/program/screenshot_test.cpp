@@ -9,18 +9,12 @@
 #include "platform/graph/palette.h"
 #include "tests/support/child_process.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/run_quovendral.h"
 
 namespace qv::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-ProcessResult run_quovendral(std::vector<std::string> args, const TempDir& dir) {
-    ProcessOptions options;
-    options.argv = {QUOVENDRAL_BINARY};
-    options.argv.insert(options.argv.end(), args.begin(), args.end());
-    return run_process(std::move(options), 60s, dir.path());
-}
 
 TEST(Screenshot, KeepsThePaletteAndEveryIndex) {
     const TempDir dir;

@@ -1,19 +1,23 @@
 // The program in a real window on a private X server: what the server shows for the
-// window, the codes that typed keys arrive as, Ctrl-Break, and closing the window.
+// window at every scale and in fullscreen (with and without a window manager), the codes
+// that typed keys arrive as, Ctrl-Break, closing the window, and losing the display.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/window_manager.h"
 #include "tests/support/x11_window.h"
 #include "tests/support/xvfb_server.h"
 
@@ -37,6 +41,16 @@ IndexedImage headless_screenshot(const std::string& keys, const TempDir& dir) {
     return read_indexed_png(file);
 }
 
+// The trace of a headless run after the same keys, written into `dir`.
+std::filesystem::path headless_trace_in(const std::string& keys, const TempDir& dir) {
+    const auto file = dir.path() / "headless.txt";
+    ProcessOptions options;
+    options.argv = {QUOVENDRAL_BINARY, "--headless", "--keys", keys, "--trace", file.string()};
+    const ProcessResult result = run_process(options, 60s, dir.path());
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    return file;
+}
+
 // Where the window's picture differs from the screenshot with every pixel made a
 // scale x scale block, or nothing when they are the same.
 std::optional<std::string> difference(const RgbImage& shown, const IndexedImage& expected,
@@ -58,6 +72,37 @@ std::optional<std::string> difference(const RgbImage& shown, const IndexedImage&
                 first << "first at (" << x << ", " << y << "): shown " << int(got.r) << ","
                       << int(got.g) << "," << int(got.b) << ", expected " << int(want.r) << ","
                       << int(want.g) << "," << int(want.b);
+            }
+        }
+    }
+    if (count == 0) return std::nullopt;
+    return std::to_string(count) + " pixels differ, " + first.str();
+}
+
+// Where the window's picture differs from the screenshot shown as a window of any size
+// shows it: at the largest whole scale that fits, centred, on black.
+std::optional<std::string> placed_difference(const RgbImage& shown, const IndexedImage& expected) {
+    const int scale =
+        std::max(1, std::min(shown.width / expected.width, shown.height / expected.height));
+    const int left = (shown.width - expected.width * scale) / 2;
+    const int top = (shown.height - expected.height * scale) / 2;
+    int count = 0;
+    std::ostringstream first;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            const int px = x - left;
+            const int py = y - top;
+            const bool inside =
+                px >= 0 && py >= 0 && px < expected.width * scale && py < expected.height * scale;
+            const Rgb want =
+                inside ? expected.palette[expected.at(px / scale, py / scale)] : Rgb{0, 0, 0};
+            const Rgb got = shown.at(x, y);
+            if (got == want) continue;
+            if (count++ == 0) {
+                first << "first at (" << x << ", " << y << ") of " << shown.width << "x"
+                      << shown.height << ": shown " << int(got.r) << "," << int(got.g) << ","
+                      << int(got.b) << ", expected " << int(want.r) << "," << int(want.g) << ","
+                      << int(want.b);
             }
         }
     }
@@ -99,6 +144,8 @@ class WindowTest : public testing::Test {
                                {"LSAN_OPTIONS", "detect_leaks=0"}};
         options.stdout_path = dir_.path() / "stdout.txt";
         options.stderr_path = dir_.path() / "stderr.txt";
+        // Pictures the user asks for land in the folder the program starts in.
+        options.working_dir = dir_.path();
         program_ = std::make_unique<ChildProcess>(options);
         window_ = X11Window::find(server_->display(), "quovendral", kPatience);
         ASSERT_TRUE(window_) << "no window appeared; the program said: " << err();
@@ -107,11 +154,31 @@ class WindowTest : public testing::Test {
     // Waits until the window shows the screenshot (the program handles keys in its own
     // time); fails with the last difference seen if it never does.
     void expect_window_shows(const IndexedImage& expected, int scale) {
+        expect_eventually(
+            [&](const RgbImage& shown) { return difference(shown, expected, scale); });
+    }
+
+    // The same for a window of the given size, or of any size, placed as the window
+    // places its picture.
+    void expect_window_shows_placed(const IndexedImage& expected,
+                                    std::optional<std::pair<int, int>> size = std::nullopt) {
+        expect_eventually([&](const RgbImage& shown) -> std::optional<std::string> {
+            if (size && (shown.width != size->first || shown.height != size->second)) {
+                return "window is " + std::to_string(shown.width) + "x" +
+                       std::to_string(shown.height) + ", expected " + std::to_string(size->first) +
+                       "x" + std::to_string(size->second);
+            }
+            return placed_difference(shown, expected);
+        });
+    }
+
+    template <typename Check>
+    void expect_eventually(const Check& check) {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         std::optional<std::string> last;
         do {
             try {
-                last = difference(window_->capture(), expected, scale);
+                last = check(window_->capture());
             } catch (const std::exception& error) {
                 last = error.what();
             }
@@ -121,12 +188,20 @@ class WindowTest : public testing::Test {
         ADD_FAILURE() << "the window never showed the headless screen: " << *last;
     }
 
+    // Starts a window manager on the test's server, or skips the test saying why.
+    void start_window_manager() {
+        std::string why_not;
+        manager_ = WindowManager::start(server_->display(), why_not);
+        if (!manager_) GTEST_SKIP() << "no window manager, no test under one: " << why_not;
+    }
+
     std::optional<int> exit_code() { return program_->wait_for_exit(kPatience); }
     std::string out() const { return read_text(dir_.path() / "stdout.txt"); }
     std::string err() const { return read_text(dir_.path() / "stderr.txt"); }
 
     const TempDir dir_;
     std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<WindowManager> manager_;
     std::unique_ptr<ChildProcess> program_;
     std::optional<X11Window> window_;
 
@@ -167,13 +242,39 @@ struct TypedKey {
 TEST_F(WindowTest, TypedKeysArriveAsTheirKeyboardCodes) {
     // The moves end on "Line.2", the quickest figure, for the two Enter keys.
     const std::vector<TypedKey> keys = {
-        {"Up", {0, 72}},     {"Down", {0, 80}},  {"Left", {0, 75}},  {"Right", {0, 77}},
-        {"Right", {0, 77}},  {"KP_Up", {0, 72}}, {"H", {72}},        {"Home", {0, 71}},
-        {"End", {0, 79}},    {"Prior", {0, 73}}, {"Next", {0, 81}},  {"Insert", {0, 82}},
-        {"Delete", {0, 83}}, {"F1", {0, 59}},    {"F10", {0, 68}},   {"F11", {}},
-        {"alt+Return", {}},  {"Return", {13}},   {"KP_Enter", {13}}, {"BackSpace", {8}},
-        {"Tab", {9}},        {"h", {104}},       {"space", {32}},    {"asciitilde", {126}},
-        {"ctrl+a", {1}},     {"ctrl+z", {26}},   {"Escape", {27}},
+        {"Up", {0, 72}},
+        {"Down", {0, 80}},
+        {"Left", {0, 75}},
+        {"Right", {0, 77}},
+        {"Right", {0, 77}},
+        {"KP_Up", {0, 72}},
+        {"H", {72}},
+        {"Home", {0, 71}},
+        {"End", {0, 79}},
+        {"Prior", {0, 73}},
+        {"Next", {0, 81}},
+        {"Insert", {0, 82}},
+        {"Delete", {0, 83}},
+        {"F1", {0, 59}},
+        {"F10", {0, 68}},
+        {"F11", {}},
+        {"alt+Return", {}},
+        {"Return", {13}},
+        {"KP_Enter", {13}},
+        {"BackSpace", {8}},
+        {"Tab", {9}},
+        {"h", {104}},
+        {"space", {32}},
+        {"asciitilde", {126}},
+        {"ctrl+a", {1}},
+        {"ctrl+z", {26}},
+        {"F12", {0, 134}},
+        {"shift+F12", {0, 136}},
+        // The speed and picture keys belong to the window: they never reach ReadKey.
+        {"ctrl+F11", {}},
+        {"ctrl+F12", {}},
+        {"ctrl+F5", {}},
+        {"Escape", {27}},
     };
     std::vector<std::string> names;
     std::vector<int> expected;
@@ -210,6 +311,134 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgram) {
     EXPECT_EQ(out(), "");
 }
 
+TEST_F(WindowTest, ScaleLargerThanTheDesktopIsLoweredToWhatFits) {
+    const IndexedImage expected = headless_screenshot("", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "3"}));
+    expect_window_shows(expected, 1);
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+    EXPECT_EQ(err(), "quovendral: --scale 3 does not fit the desktop; using 1\n");
+}
+
+TEST_F(WindowTest, StartsNoSoftwareOpenGlThreads) {
+    const IndexedImage expected = headless_screenshot("", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
+    expect_window_shows(expected, 1);
+    // Mesa's software OpenGL names its worker threads after itself, one per core.
+    std::vector<std::string> names;
+    const auto tasks = std::filesystem::path("/proc") / std::to_string(program_->pid()) / "task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        names.push_back(read_text(task.path() / "comm"));
+    }
+    EXPECT_LT(names.size(), 4u) << "threads: " << testing::PrintToString(names);
+    EXPECT_TRUE(std::ranges::none_of(names, [](const std::string& name) {
+        return name.starts_with("llvmpipe");
+    })) << testing::PrintToString(names);
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+// How the display goes away under a running program.
+struct DisplayLoss {
+    std::string name;
+    void (*lose)(XvfbServer& server, const X11Window& window);
+};
+
+class DisplayLossTest : public WindowTest, public testing::WithParamInterface<DisplayLoss> {};
+
+TEST_P(DisplayLossTest, EndsTheRunAsClosingDoesWithThree) {
+    const IndexedImage expected = headless_screenshot("Right", dir_);
+    const auto shot = dir_.path() / "shot.png";
+    const auto trace = dir_.path() / "trace.txt";
+    ASSERT_NO_FATAL_FAILURE(
+        start({"--scale", "1", "--screenshot", shot.string(), "--trace", trace.string()}));
+    ASSERT_TRUE(window_->type({"Right"}));
+    expect_window_shows(expected, 1);
+
+    GetParam().lose(*server_, *window_);
+    EXPECT_EQ(exit_code(), 3) << err();
+    EXPECT_EQ(err(), "quovendral: the display was lost; ending the run\n");
+    // The outputs are complete, as when the window is closed.
+    const IndexedImage saved = read_indexed_png(shot);
+    EXPECT_EQ(saved.indices, expected.indices);
+    // Everything up to the key read that was waiting, which the headless run shows too.
+    std::string headless_trace = read_text(headless_trace_in("Right", dir_));
+    ASSERT_TRUE(headless_trace.ends_with("\nReadKey\n"));
+    headless_trace.resize(headless_trace.size() - std::string("ReadKey\n").size());
+    EXPECT_EQ(read_text(trace), headless_trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DisplayLossTest,
+    testing::Values(
+        DisplayLoss{"ServerEnds", [](XvfbServer& server, const X11Window&) { server.kill(); }},
+        DisplayLoss{"WindowDestroyedByAnotherClient",
+                    [](XvfbServer&, const X11Window& window) { ASSERT_TRUE(window.destroy()); }}),
+    [](const testing::TestParamInfo<DisplayLoss>& info) { return info.param.name; });
+
+// Fullscreen on a screen that fits the picture twice over, with a window manager that
+// makes the window cover the screen, and without one, where the window keeps its size.
+class FullscreenTest : public WindowTest, public testing::WithParamInterface<bool> {
+  protected:
+    FullscreenTest() : WindowTest(2560, 1600) {}
+
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (!IsSkipped() && GetParam()) start_window_manager();
+    }
+
+    bool managed() const { return GetParam(); }
+};
+
+TEST_P(FullscreenTest, PictureStaysCentredAndSharpBothWays) {
+    const IndexedImage menu = headless_screenshot("", dir_);
+    const IndexedImage once = headless_screenshot("Right", dir_);
+    const IndexedImage twice = headless_screenshot("Right Right", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
+    expect_window_shows(menu, 1);
+
+    // A key typed after the toggle is handled after it: once the window shows its
+    // effect, the toggle has been made.
+    ASSERT_TRUE(window_->type({"F11", "Right"}));
+    expect_window_shows_placed(once,
+                               managed() ? std::optional(std::pair(2560, 1600)) : std::nullopt);
+
+    ASSERT_TRUE(window_->type({"alt+Return", "Right"}));
+    expect_window_shows_placed(twice, std::pair(1024, 768));
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+TEST_P(FullscreenTest, BurstOfTogglesDoesNotHoldUpClosing) {
+    const IndexedImage menu = headless_screenshot("", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
+    expect_window_shows(menu, 1);
+    std::vector<std::string> burst;
+    for (int i = 0; i < 150; ++i) {
+        burst.push_back("F11");
+        burst.push_back("alt+Return");
+    }
+    burst.push_back("F11");
+    ASSERT_TRUE(window_->type(burst, 1));
+
+    // Each toggle can keep the window busy for a while; one after another they held a
+    // close up for minutes. Merged, the close is taken within a couple of seconds (more
+    // allowed for a slow sanitizer build).
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(window_->request_close());
+    EXPECT_EQ(program_->wait_for_exit(10s), 0) << err();
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(took, 10s);
+    RecordProperty("close_ms",
+                   int(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, FullscreenTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Openbox" : "NoWindowManager";
+                         });
+
 // A screen that fits the picture twice over in both directions.
 class LargeScreenWindowTest : public WindowTest {
   protected:
@@ -223,6 +452,106 @@ TEST_F(LargeScreenWindowTest, DefaultScaleIsTheLargestThatFitsWithSharpPixels) {
 
     ASSERT_TRUE(window_->type({"Escape"}));
     EXPECT_EQ(exit_code(), 0) << err();
+}
+
+// --- Watching a figure grow ---------------------------------------------------------
+
+// The screenshot as the window shows it at scale 1, in the form X11Window::grab gives.
+std::vector<std::uint32_t> as_grabbed(const IndexedImage& image) {
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(image.indices.size());
+    for (const std::uint8_t index : image.indices) {
+        const Rgb c = image.palette[index];
+        pixels.push_back(std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b);
+    }
+    return pixels;
+}
+
+// Samples the window until it shows `final` (the figure complete): how many distinct
+// pictures other than `before` it showed on the way, and how long it took.
+struct Growth {
+    std::size_t part_drawn_frames = 0;
+    std::chrono::milliseconds took{};
+    bool completed = false;
+};
+
+Growth watch_until(const X11Window& window, const IndexedImage& final,
+                   const std::vector<std::uint32_t>& before) {
+    const std::vector<std::uint32_t> complete = as_grabbed(final);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + kPatience;
+    std::vector<std::size_t> seen;  // a hash of each picture seen on the way
+    Growth growth;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::uint32_t> shown = window.grab();
+        if (shown == complete) {
+            growth.completed = true;
+            break;
+        }
+        if (shown == before) continue;
+        const std::size_t hash = std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(shown.data()), shown.size() * 4));
+        if (std::ranges::find(seen, hash) == seen.end()) seen.push_back(hash);
+    }
+    growth.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    growth.part_drawn_frames = seen.size();
+    return growth;
+}
+
+TEST_F(WindowTest, AtSpeedOneTheFigureGrowsInView) {
+    const IndexedImage menu = headless_screenshot("Left Left", dir_);
+    const IndexedImage mirror = headless_screenshot("Left Left Enter", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--speed", "1"}));
+    ASSERT_TRUE(window_->type({"Left", "Left"}));
+    expect_window_shows(menu, 1);
+    const std::vector<std::uint32_t> before = window_->grab();
+
+    ASSERT_TRUE(window_->type({"Return"}));
+    const Growth growth = watch_until(*window_, mirror, before);
+    ASSERT_TRUE(growth.completed) << "the figure never completed";
+    EXPECT_GE(growth.part_drawn_frames, 10u) << "in " << growth.took.count() << " ms";
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+TEST_F(WindowTest, CtrlF12WhileAFigureDrawsShortensIt) {
+    // Line.1 takes about a second at speed 1, so eight seconds at 1/8; four doublings
+    // during the figure bring the rest of it to speed 2.
+    const IndexedImage line1 = headless_screenshot("Enter", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--speed", "0.125"}));
+    expect_window_shows(headless_screenshot("", dir_), 1);
+    const std::vector<std::uint32_t> before = window_->grab();
+
+    ASSERT_TRUE(window_->type({"Return", "ctrl+F12", "ctrl+F12", "ctrl+F12", "ctrl+F12"}));
+    const Growth growth = watch_until(*window_, line1, before);
+    ASSERT_TRUE(growth.completed) << "the figure never completed";
+    EXPECT_LT(growth.took, 5s);
+    EXPECT_EQ(window_->title(), "quovendral — speed 2×");
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+TEST_F(WindowTest, CtrlF5SavesTheScreenAsTheHeadlessRunWould) {
+    const auto expected_file = dir_.path() / "headless.png";
+    const IndexedImage expected = headless_screenshot("Right Enter", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--speed", "max"}));
+    ASSERT_TRUE(window_->type({"Right", "Return"}));
+    expect_window_shows(expected, 1);
+
+    ASSERT_TRUE(window_->type({"ctrl+F5"}));
+    const auto saved = dir_.path() / "quovendral-001.png";
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!std::filesystem::exists(saved) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+    ASSERT_TRUE(std::filesystem::exists(saved)) << err();
+    EXPECT_EQ(read_text(saved), read_text(expected_file));
+    EXPECT_NE(err().find("quovendral-001.png"), std::string::npos) << err();
 }
 
 }  // namespace

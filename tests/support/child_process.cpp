@@ -34,6 +34,9 @@ class FileActions {
         posix_spawn_file_actions_addopen(&actions_, fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
     }
+    void change_dir(const std::filesystem::path& path) {
+        posix_spawn_file_actions_addchdir_np(&actions_, path.c_str());
+    }
     void hand_over(int fd, int from) {
         if (from == ProcessOptions::kClosed) {
             posix_spawn_file_actions_addclose(&actions_, fd);
@@ -99,6 +102,7 @@ ChildProcess::ChildProcess(const ProcessOptions& options) {
     std::vector<std::string> env = changed_environment(options);
     const std::vector<char*> argv = pointers(args);
     const std::vector<char*> envp = pointers(env);
+    if (!options.working_dir.empty()) actions.change_dir(options.working_dir);
     const int error =
         posix_spawnp(&pid_, argv[0], actions.get(), nullptr, argv.data(), envp.data());
     if (error != 0) {

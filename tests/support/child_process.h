@@ -23,6 +23,8 @@ struct ProcessOptions {
     // Files for standard output and error; empty means /dev/null.
     std::filesystem::path stdout_path;
     std::filesystem::path stderr_path;
+    // The folder it starts in; empty means this process's own.
+    std::filesystem::path working_dir;
     // Instead of stdout_path: a descriptor of this process to hand over as standard
     // output (a pipe, say), or kClosed to start the program with standard output closed.
     static constexpr int kClosed = -1;

@@ -1,7 +1,10 @@
 #include "tests/support/x11_window.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -31,15 +34,16 @@ std::optional<X11Window> X11Window::find(const std::string& display, const std::
                                          std::chrono::milliseconds timeout) {
     const TempDir scratch;
     // --sync keeps searching until the window is there; the timeout ends it otherwise.
-    const ProcessResult found = run_tool(
-        display, {"xdotool", "search", "--sync", "--name", "^" + title + "$"}, timeout, scratch);
+    const ProcessResult found =
+        run_tool(display, {"xdotool", "search", "--sync", "--name", "^" + title + "( — .*)?$"},
+                 timeout, scratch);
     std::istringstream ids(found.out);
     unsigned long id = 0;
     if (found.exit_code != 0 || !(ids >> id)) return std::nullopt;
     return X11Window(display, id);
 }
 
-bool X11Window::type(const std::vector<std::string>& keys) const {
+bool X11Window::type(const std::vector<std::string>& keys, int delay_ms) const {
     const TempDir scratch;
     const std::string window = std::to_string(id_);
     // Focus first: without --window, xdotool sends real key events through XTEST to the
@@ -48,7 +52,7 @@ bool X11Window::type(const std::vector<std::string>& keys) const {
             .exit_code != 0) {
         return false;
     }
-    std::vector<std::string> argv = {"xdotool", "key", "--delay", "20"};
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", std::to_string(delay_ms)};
     argv.insert(argv.end(), keys.begin(), keys.end());
     return run_tool(display_, argv, kToolTimeout, scratch).exit_code == 0;
 }
@@ -73,6 +77,49 @@ RgbImage X11Window::capture() const {
     return read_xwd(dump);
 }
 
+std::vector<std::uint32_t> X11Window::grab() const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
+    if (!display) return {};
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display.get(), id_, &attributes) == 0) return {};
+    XImage* const image = XGetImage(display.get(), id_, 0, 0, unsigned(attributes.width),
+                                    unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0) return 0ul;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+        return ((pixel & mask) >> shift) * 255 / (mask >> shift);
+    };
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(std::size_t(image->width) * std::size_t(image->height));
+    // The usual true-colour layout: the rows are the values wanted, bar the top byte.
+    if (image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+        image->blue_mask == 0xff && image->byte_order == LSBFirst) {
+        pixels.resize(pixels.capacity());
+        for (int y = 0; y < image->height; ++y) {
+            std::memcpy(pixels.data() + std::size_t(y) * std::size_t(image->width),
+                        image->data + std::ptrdiff_t(y) * image->bytes_per_line,
+                        std::size_t(image->width) * 4);
+        }
+        for (auto& pixel : pixels)
+            pixel &= 0xffffff;
+        XDestroyImage(image);
+        return pixels;
+    }
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            pixels.push_back(std::uint32_t(channel(pixel, image->red_mask) << 16 |
+                                           channel(pixel, image->green_mask) << 8 |
+                                           channel(pixel, image->blue_mask)));
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
 bool X11Window::request_close() const {
     const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
     if (!display) return false;
@@ -86,6 +133,34 @@ bool X11Window::request_close() const {
     const bool sent = XSendEvent(display.get(), id_, False, NoEventMask, &event) != 0;
     XSync(display.get(), False);
     return sent;
+}
+
+bool X11Window::destroy() const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
+    if (!display) return false;
+    XDestroyWindow(display.get(), id_);
+    XSync(display.get(), False);
+    return true;
+}
+
+std::optional<std::string> X11Window::title() const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
+    if (!display) return std::nullopt;
+    const Atom name = XInternAtom(display.get(), "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display.get(), id_, name, 0, 1024, False, utf8, &type, &format, &count,
+                           &left, &data) != Success ||
+        data == nullptr) {
+        return std::nullopt;
+    }
+    const std::string text(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+    return text;
 }
 
 }  // namespace qv::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ namespace qv::test {
 
 class X11Window {
   public:
-    // Waits up to `timeout` for a window whose title is `title` to appear on `display`.
+    // Waits up to `timeout` for a window whose title is `title`, or starts with it followed
+    // by " — " (the window shows its speed there), to appear on `display`.
     static std::optional<X11Window> find(const std::string& display, const std::string& title,
                                          std::chrono::milliseconds timeout);
 
@@ -21,7 +23,8 @@ class X11Window {
 
     // Types the keys (xdotool key names, e.g. "Right", "ctrl+a") through the X server's
     // test extension, as a keyboard would, into this window.
-    bool type(const std::vector<std::string>& keys) const;
+    // `delay_ms` lies between two keys.
+    bool type(const std::vector<std::string>& keys, int delay_ms = 20) const;
 
     // Unmaps the window and maps it again. Xvfb keeps no backing store, so the window's
     // contents are lost and only the program's own redraw brings them back.
@@ -30,8 +33,18 @@ class X11Window {
     // What the X server shows for the window, read back from the server.
     RgbImage capture() const;
 
+    // The same as 0xRRGGBB values, read straight from the server without a dump file:
+    // quick enough to sample a figure many times as it grows. Empty when it cannot.
+    std::vector<std::uint32_t> grab() const;
+
     // Sends WM_DELETE_WINDOW, as a window manager does when its close button is clicked.
     bool request_close() const;
+
+    // Destroys the window from this other client, as a misbehaving tool might.
+    bool destroy() const;
+
+    // The window's title as it shows it (UTF-8), or nothing when it has none.
+    std::optional<std::string> title() const;
 
   private:
     X11Window(std::string display, unsigned long id) : display_(std::move(display)), id_(id) {}

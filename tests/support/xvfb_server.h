@@ -21,6 +21,9 @@ class XvfbServer {
     // The value for DISPLAY, e.g. ":3".
     const std::string& display() const { return display_; }
 
+    // Ends the server at once, as a crash would: its clients lose their connection.
+    void kill() { process_->kill(); }
+
   private:
     std::unique_ptr<ChildProcess> process_;
     std::string display_;

@@ -382,7 +382,7 @@ test('Run again starts a fresh program with the same address options', async () 
 test('?speed= shows beside the speed buttons, which never reach ReadKey', async () => {
   const page = await openPage('?speed=0.5&trace=1');
   await waitForKeyRead(page);
-  assert.equal(await page.textContent('#speed'), '0.5×');
+  assert.equal(await page.textContent('#speed'), '1/2×');
   await page.getByRole('button', { name: 'Slower' }).click();
   await page.getByRole('button', { name: 'Faster' }).click();
   await press(page, ['Escape']);
@@ -485,6 +485,8 @@ test('once loaded, the page starts again without a network', async () => {
     await context.setOffline(false);
   }
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
 
 // The program sleeps through Asyncify from inside a figure, at each present of a
 // part-drawn frame; every function on that path must be instrumented. A page clock that

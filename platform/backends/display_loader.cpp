@@ -1,0 +1,74 @@
+// Opens the window by loading its module (and SDL with it) only now that a window is asked
+// for: a headless run never needs SDL's libraries, and a machine without them can still run
+// the program headless.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/backends/display.h"
+#include "platform/backends/window_module.h"
+
+namespace qv {
+
+namespace {
+
+// The module beside the installed program (bin/ and the library folder's quovendral/ under
+// one prefix), and so beside the built one too. The program's own path comes from the kernel, never
+// from the environment.
+std::filesystem::path module_path() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path folder =
+        error ? std::filesystem::path(QUOVENDRAL_INSTALL_BINDIR) : program.parent_path();
+    return (folder / QUOVENDRAL_WINDOW_MODULE_DIR / kWindowModuleName).lexically_normal();
+}
+
+// A loaded library, closed when it goes away.
+class Library {
+  public:
+    explicit Library(const std::filesystem::path& path)
+        // Never unloaded: the window it makes outlives this handle, and SDL's libraries
+        // are not made to be unloaded while the process runs.
+        : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {}
+    ~Library() {
+        if (handle_ != nullptr) dlclose(handle_);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    void* handle() const { return handle_; }
+
+  private:
+    void* handle_;
+};
+
+void say_cannot_load(const char* why) {
+    std::fprintf(stderr, "quovendral: cannot load the window: %s\n",
+                 why != nullptr ? why : "unknown error");
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> open_display(const DisplayOptions& options) {
+    const Library module(module_path());
+    if (module.handle() == nullptr) {
+        // The loader's message names the library that is missing: the module or one of
+        // the libraries it needs, SDL's for instance.
+        say_cannot_load(dlerror());
+        return nullptr;
+    }
+    const auto open =
+        reinterpret_cast<OpenWindowFunction>(dlsym(module.handle(), kOpenWindowSymbol));
+    if (open == nullptr) {
+        say_cannot_load(dlerror());
+        return nullptr;
+    }
+    std::unique_ptr<Backend> display;
+    open(options, display);
+    return display;
+}
+
+}  // namespace qv

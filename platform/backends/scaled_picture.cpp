@@ -1,0 +1,79 @@
+#include "platform/backends/scaled_picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const int left = std::max(a.x, b.x);
+    const int top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.w, b.x + b.w);
+    const int bottom = std::min(a.y + a.h, b.y + b.h);
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
+}
+
+Placement place_picture(int output_width, int output_height, int width, int height) {
+    const int scale = std::max(1, std::min(output_width / width, output_height / height));
+    // Halving a negative difference rounds towards zero, so a too small output shows the
+    // middle of the picture.
+    return {(output_width - scale * width) / 2, (output_height - scale * height) / 2, scale};
+}
+
+Rect changed_rect(const Framebuffer& now, const Framebuffer& before) {
+    int top = -1;
+    int bottom = -1;
+    int left = now.width();
+    int right = -1;
+    for (int y = 0; y < now.height(); ++y) {
+        const auto a = now.row(y);
+        const auto b = before.row(y);
+        if (std::memcmp(a.data(), b.data(), a.size()) == 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        const auto first = std::mismatch(a.begin(), a.end(), b.begin()).first;
+        const auto last = std::mismatch(a.rbegin(), a.rend(), b.rbegin()).first;
+        left = std::min(left, int(first - a.begin()));
+        right = std::max(right, int(a.rend() - last) - 1);
+    }
+    if (top < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+Rect draw_scaled(const Framebuffer& screen, const Rect& area,
+                 const std::array<std::uint32_t, 256>& texels, const PixelTarget& target,
+                 const Placement& at) {
+    const int scale = at.scale;
+    const Rect visible =
+        intersect({at.x + area.x * scale, at.y + area.y * scale, area.w * scale, area.h * scale},
+                  {0, 0, target.width, target.height});
+    if (visible.empty()) return {};
+    const auto target_row = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target.pixels) +
+                                                std::ptrdiff_t(y) * target.pitch) +
+               visible.x;
+    };
+    const std::size_t row_bytes = std::size_t(visible.w) * sizeof(std::uint32_t);
+    for (int y = visible.y; y < visible.y + visible.h; ++y) {
+        std::uint32_t* const out = target_row(y);
+        // The rows of one block are the same: convert the first, copy the others.
+        if (y > visible.y && (y - at.y) % scale != 0) {
+            std::memcpy(out, target_row(y - 1), row_bytes);
+            continue;
+        }
+        const auto source = screen.row((y - at.y) / scale);
+        int x = (visible.x - at.x) / scale;
+        int left_in_block = scale - (visible.x - at.x) % scale;
+        for (int i = 0; i < visible.w; ++i) {
+            out[i] = texels[source[std::size_t(x)]];
+            if (--left_in_block == 0) {
+                ++x;
+                left_in_block = scale;
+            }
+        }
+    }
+    return visible;
+}
+
+}  // namespace qv

@@ -1,0 +1,15 @@
+// What the graphics calls have done so far, for the pace: how many calls there were and
+// how many pixels they set, along lines and text strokes or by filling.
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+struct GraphCounts {
+    std::uint64_t calls = 0;
+    std::uint64_t line_pixels = 0;
+    std::uint64_t fill_pixels = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,40 @@
+// The period clock laid onto another clock (the wall clock, a recording's timeline) at a
+// speed: the work done up to period time p is due at origin + (p - period_at_origin) /
+// speed. At max speed everything is due at the origin.
+#pragma once
+
+#include "platform/pace/speed.h"
+
+namespace qv {
+
+class PacedTime {
+  public:
+    explicit PacedTime(Speed speed) : speed_(speed) {}
+
+    // When the work done up to period time `period_ms` is due.
+    double due(double period_ms) const {
+        if (speed_.is_max()) return origin_;
+        return origin_ + (period_ms - period_at_origin_) / speed_.factor();
+    }
+
+    // From now on the work done up to `period_ms` is due at `at`.
+    void restart(double at, double period_ms) {
+        origin_ = at;
+        period_at_origin_ = period_ms;
+    }
+
+    // A new speed for the work still to come; what is done keeps its time.
+    void set_speed(Speed speed, double period_ms) {
+        restart(due(period_ms), period_ms);
+        speed_ = speed;
+    }
+
+    Speed speed() const { return speed_; }
+
+  private:
+    Speed speed_;
+    double origin_ = 0;
+    double period_at_origin_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,51 @@
+#include "platform/pace/recording_timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+RecordingTimeline::RecordingTimeline(Recording& recording, Speed speed, double period_ms,
+                                     const Framebuffer& screen)
+    : recording_(recording), time_(speed) {
+    time_.restart(0, period_ms);
+    if (!speed.is_max()) {
+        show(screen, 0);
+        grid_.advance();
+    }
+}
+
+void RecordingTimeline::drew(const Framebuffer& screen, double period_ms) {
+    changed_ = true;
+    drawn_since_key_ = true;
+    // At max speed drawing takes no time: the screen shows at the next key read.
+    if (time_.speed().is_max()) return;
+    if (const auto frame = grid_.take_frame_for(time_.due(period_ms))) show(screen, *frame);
+}
+
+void RecordingTimeline::key_read(const Framebuffer& screen, double period_ms) {
+    waiting_ = drawn_since_key_;
+    drawn_since_key_ = false;
+    if (changed_) show(screen, time_.due(period_ms));
+}
+
+void RecordingTimeline::key_taken(std::uint64_t pause_ms, double period_ms) {
+    if (!waiting_) return;
+    waiting_ = false;
+    const double resume = time_.due(period_ms) + double(pause_ms);
+    time_.restart(resume, period_ms);
+    grid_.restart(resume);
+}
+
+void RecordingTimeline::end(const Framebuffer& screen, double period_ms) {
+    if (changed_) show(screen, time_.due(period_ms));
+}
+
+void RecordingTimeline::show(const Framebuffer& screen, double at) {
+    // Whole milliseconds, never going back.
+    last_frame_ms_ = std::max(last_frame_ms_, std::uint64_t(std::floor(at)));
+    recording_.frame(screen, last_frame_ms_);
+    changed_ = false;
+}
+
+}  // namespace qv

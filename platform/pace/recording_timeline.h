@@ -1,0 +1,53 @@
+// Feeds a recording the run as a user would have seen it at the chosen speed: frames at
+// 25 per second of period time over the speed, and a pause at each wait for a key. The
+// recording's clock is its own, so a run without a display records as fast as the
+// machine goes and the same keys give the same frames.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/graph/framebuffer.h"
+#include "platform/pace/frame_grid.h"
+#include "platform/pace/paced_time.h"
+#include "platform/recording.h"
+
+namespace qv {
+
+class RecordingTimeline {
+  public:
+    static constexpr double kFrameMs = 40;  // 25 frames per second
+
+    // The recording starts now, at period time `period_ms`, with graphics mode just open
+    // on `screen`. At max speed its first frame is the screen at the first key read.
+    RecordingTimeline(Recording& recording, Speed speed, double period_ms,
+                      const Framebuffer& screen);
+
+    // After a drawing call: the screen as drawn up to period time `period_ms`.
+    void drew(const Framebuffer& screen, double period_ms);
+
+    void set_speed(Speed speed, double period_ms) { time_.set_speed(speed, period_ms); }
+
+    // A key is about to be read: the screen shows as it is. A read with nothing drawn
+    // since the one before (the second half of an extended key) is no new wait.
+    void key_read(const Framebuffer& screen, double period_ms);
+
+    // The key has come after a wait of `pause_ms`; the drawing goes on from period
+    // time `period_ms`.
+    void key_taken(std::uint64_t pause_ms, double period_ms);
+
+    // The run ends: its last frame is the screen as it is.
+    void end(const Framebuffer& screen, double period_ms);
+
+  private:
+    void show(const Framebuffer& screen, double at);
+
+    Recording& recording_;
+    PacedTime time_;
+    FrameGrid grid_{kFrameMs};
+    bool changed_ = true;  // the screen differs from the last frame (or there is none)
+    bool drawn_since_key_ = true;
+    bool waiting_ = false;  // this key read is a wait
+    std::uint64_t last_frame_ms_ = 0;
+};
+
+}  // namespace qv
