@@ -1,11 +1,11 @@
 #include "shell/options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
 
+#include "platform/console/ascii_case.h"
 #include "shell/menu_screen.h"
 #include "shell/shown_text.h"
 
@@ -55,17 +55,11 @@ std::optional<double> parse_speed(std::string_view text) {
     return value;
 }
 
-bool same_letters(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
-}
-
 // The menu index of a figure named in any mix of cases.
 std::optional<std::size_t> find_figure(std::string_view name) {
     const auto found =
         std::find_if(MenuItemNames.begin(), MenuItemNames.end(),
-                     [name](std::string_view item) { return same_letters(item, name); });
+                     [name](std::string_view item) { return same_ignoring_case(item, name); });
     if (found == MenuItemNames.end()) return std::nullopt;
     return std::size_t(found - MenuItemNames.begin());
 }

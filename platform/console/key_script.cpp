@@ -1,9 +1,10 @@
 #include "platform/console/key_script.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
+
+#include "platform/console/ascii_case.h"
 
 namespace qv {
 namespace {
@@ -67,12 +68,6 @@ bool append_token(std::string_view token, std::vector<ScriptKey>& keys) {
 }
 
 constexpr std::string_view kWhitespace = " \t\n\r\v\f";
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 // The key name a mistyped token stands for, when only its case is wrong.
 std::string suggestion_for(std::string_view token) {

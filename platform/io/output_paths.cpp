@@ -1,13 +1,12 @@
 #include "platform/io/output_paths.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
+#include "platform/console/ascii_case.h"
 #include "platform/io/atomic_file.h"
 
 namespace qv {
@@ -16,12 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool ends_with_ignoring_case(std::string_view text, std::string_view ending) {
-    if (text.size() < ending.size()) return false;
-    return std::equal(ending.begin(), ending.end(), text.end() - std::ptrdiff_t(ending.size()),
-                      [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) ==
-                                 std::tolower(static_cast<unsigned char>(b));
-                      });
+    return text.size() >= ending.size() &&
+           same_ignoring_case(text.substr(text.size() - ending.size()), ending);
 }
 
 // The file written through a path: a link's target, as the outputs follow links.
