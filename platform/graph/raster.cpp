@@ -3,7 +3,9 @@
 // minor one, halves rounded away from the start point. Because that offset has a closed
 // form, clipping computes the first and last visible step directly and starts the
 // incremental loop there, so a line with end points far off the screen costs only its
-// visible pixels and sets exactly the pixels the unclipped line would.
+// visible pixels and sets exactly the pixels the unclipped line would. The same closed
+// form gives the state at the last visible step, so a longer line is walked from both
+// ends at once.
 #include "platform/graph/raster.h"
 
 #include <algorithm>
@@ -49,33 +51,93 @@ StepRange steps_with_minor_in(StepRange k, std::int64_t n, std::int64_t d) {
     return {lo, hi};
 }
 
+// A place on a line: its pixel, and the Bresenham remainder of 2id + n by 2n there.
+template <typename Int>
+struct Cursor {
+    std::uint8_t* pixel;
+    Int remainder;
+};
+
+// `value` where x < 0, else 0. WebAssembly engines make a compare, a set and a
+// conditional move of a select, where the sign mask is one shift; natively the
+// comparison leaves the compiler its best form. QUOVENDRAL_SIGN_MASK_STEPS selects the
+// mask anywhere, so that the tests can check it natively.
+template <typename Int>
+constexpr Int when_negative(Int x, Int value) {
+#if defined(__wasm__) || defined(QUOVENDRAL_SIGN_MASK_STEPS)
+    return value & (x >> (8 * sizeof(Int) - 1));
+#else
+    return x < 0 ? value : 0;
+#endif
+}
+
+// One step along the major axis: the remainder grows by 2d, and where it reaches 2n the
+// minor axis steps too and 2n comes off. A cursor walking back from the far end keeps
+// its remainder mirrored (2n - 1 less the true one), which then follows the same rule,
+// with the pixel offsets negated. Written without branches: the minor-axis steps follow
+// no pattern the processor could predict, and this is where the figures spend their time.
+template <typename Int>
+struct Stepper {
+    Int growth_less_wrap;  // 2d - 2n
+    Int wrap;              // 2n
+    Int diagonal_step;     // the pixel offset of a major and a minor step
+    Int minor_step;
+
+    void operator()(Cursor<Int>& at, Int direction) const {
+        at.remainder += growth_less_wrap;  // negative unless the minor axis steps
+        at.pixel += direction * (diagonal_step - when_negative(at.remainder, minor_step));
+        at.remainder += when_negative(at.remainder, wrap);
+    }
+};
+
 // Draws the pixels of steps first..last of the line with n major steps and d minor ones
-// (0 <= d <= n, n > 0), first..last already known to be on the framebuffer.
+// (0 <= d <= n, 0 < n, 2n within Int), first..last already known to be on the framebuffer.
+template <typename Int>
 void draw_steps(Framebuffer& fb, const Axis& major, const Axis& minor, bool x_major, std::int64_t n,
                 std::int64_t d, std::int64_t first, std::int64_t last, std::uint8_t colour) {
-    // Bresenham state at step first: the minor offset and the remainder of 2id + n by 2n.
-    const std::int64_t q = 2 * first * d + n;
-    const std::int64_t two_n = 2 * n;
-    const std::int64_t k = q / two_n;
-    std::int64_t remainder = q % two_n;
+    // Below this many pixels a second start costs more than the overlap saves.
+    constexpr std::int64_t kWalkFromBothEnds = 16;
+    const auto cursor_at = [&](std::int64_t i) {
+        std::int64_t k = 0;  // the minor offset; steps 0 and n need no division
+        std::int64_t remainder = n;
+        if (i == n) {
+            k = d;
+        } else if (i != 0) {
+            const std::int64_t q = 2 * i * d + n;
+            k = q / (2 * n);
+            remainder = q % (2 * n);
+        }
+        const std::int64_t major_at = major.start + major.sign * i;
+        const std::int64_t minor_at = minor.start + minor.sign * k;
+        const auto x = int(x_major ? major_at : minor_at);
+        const auto y = int(x_major ? minor_at : major_at);
+        return Cursor<Int>{fb.row(y).data() + x, Int(remainder)};
+    };
+    const auto minor_step = Int(minor.sign * minor.stride);
+    const Stepper<Int> step{Int(2 * d - 2 * n), Int(2 * n),
+                            Int(major.sign * major.stride + minor_step), minor_step};
 
-    const std::int64_t major_at = major.start + major.sign * first;
-    const std::int64_t minor_at = minor.start + minor.sign * k;
-    const int x = int(x_major ? major_at : minor_at);
-    const int y = int(x_major ? minor_at : major_at);
-    std::uint8_t* pixel = fb.row(y).data() + x;
-    const std::ptrdiff_t major_step = major.sign * major.stride;
-    const std::ptrdiff_t minor_step = minor.sign * minor.stride;
-
-    for (std::int64_t i = first;; ++i) {
-        *pixel = colour;
-        if (i == last) break;
-        // Written without a branch: the minor-axis steps follow no pattern the processor
-        // could predict, and this loop is where the figures spend their time.
-        remainder += 2 * d;
-        const bool carry = remainder >= two_n;
-        remainder -= carry ? two_n : 0;
-        pixel += major_step + (carry ? minor_step : 0);
+    Cursor<Int> front = cursor_at(first);
+    const std::int64_t count = last - first + 1;
+    if (count < kWalkFromBothEnds) {
+        for (std::int64_t left = count;;) {
+            *front.pixel = colour;
+            if (--left == 0) return;
+            step(front, 1);
+        }
+    }
+    Cursor<Int> back = cursor_at(last);
+    back.remainder = step.wrap - 1 - back.remainder;
+    for (std::int64_t pairs = count / 2;;) {
+        *front.pixel = colour;
+        *back.pixel = colour;
+        if (--pairs == 0) break;
+        step(front, 1);
+        step(back, -1);
+    }
+    if (count % 2 != 0) {  // the middle pixel
+        step(front, 1);
+        *front.pixel = colour;
     }
 }
 
@@ -102,7 +164,13 @@ std::uint64_t draw_line(Framebuffer& fb, int x1, int y1, int x2, int y2, std::ui
     const std::int64_t first = std::max({std::int64_t{0}, along.lo, across.lo});
     const std::int64_t last = std::min({n, along.hi, across.hi});
     if (first > last) return 0;
-    draw_steps(fb, major, minor, x_major, n, d, first, last, colour);
+    // 32-bit steps where they suffice: cheaper on 32-bit targets, and every line between
+    // 16-bit coordinates has them.
+    if (n < (std::int64_t{1} << 30)) {
+        draw_steps<std::int32_t>(fb, major, minor, x_major, n, d, first, last, colour);
+    } else {
+        draw_steps<std::int64_t>(fb, major, minor, x_major, n, d, first, last, colour);
+    }
     return std::uint64_t(last - first + 1);
 }
 

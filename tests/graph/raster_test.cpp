@@ -177,35 +177,67 @@ TEST(DrawLine, ClippingKeepsThePixelsOfTheUnclippedLine) {
     }
 }
 
-// Lines whose end points lie tens of thousands of pixels away, against the definition of
-// the rasterisation: pixel i of n along the major axis is round(i * d / n) along the minor
-// one, halves rounded away from the start point.
+// The pixels that the definition of the rasterisation puts on a width x height
+// framebuffer: pixel i of n along the major axis is round(i * d / n) along the minor
+// one, halves rounded away from the start point. Only the steps whose major coordinate
+// lies on the framebuffer are visited, so the end points may lie anywhere.
+Framebuffer line_by_definition(int width, int height, int x1, int y1, int x2, int y2) {
+    Framebuffer fb(width, height);
+    const std::int64_t dx = std::int64_t(x2) - x1, dy = std::int64_t(y2) - y1;
+    const bool x_major = std::llabs(dx) >= std::llabs(dy);
+    const std::int64_t n = std::llabs(x_major ? dx : dy), d = std::llabs(x_major ? dy : dx);
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    const std::int64_t start = x_major ? x1 : y1, sign = x_major ? sx : sy;
+    const std::int64_t size = x_major ? width : height;
+    for (std::int64_t at = 0; at < size; ++at) {
+        const std::int64_t i = (at - start) * sign;
+        if (i < 0 || i > n) continue;
+        const std::int64_t k = n == 0 ? 0 : (2 * i * d + n) / (2 * n);
+        const std::int64_t x = x1 + sx * (x_major ? i : k);
+        const std::int64_t y = y1 + sy * (x_major ? k : i);
+        if (x >= 0 && x < width && y >= 0 && y < height) fb.plot(int(x), int(y), kInk);
+    }
+    return fb;
+}
+
+// Lines whose end points lie far away, up to the 2^29 the rasteriser allows.
 TEST(DrawLine, FarEndPointsGiveThePixelsOfTheDefinition) {
     struct Far {
         int x1, y1, x2, y2;
     };
+    constexpr int kLimit = 1 << 29;
     const Far cases[] = {
-        {-30000, 2, 30000, 4},          {30000, 5, -30000, 0},          {3, -20000, 5, 20000},
-        {-32768, -32768, 32767, 32767}, {32767, -25000, -32768, 25010}, {-9999, 7, 10008, -3},
+        {-30000, 2, 30000, 4},          {30000, 5, -30000, 0},
+        {3, -20000, 5, 20000},          {-32768, -32768, 32767, 32767},
+        {32767, -25000, -32768, 25010}, {-9999, 7, 10008, -3},
         {4, 30000, 2, -30000},          {-20000, -14997, 20007, 15004},
+        {-kLimit, 2, kLimit, 4},        {kLimit, -kLimit, -kLimit, kLimit - 7},
+        {5, kLimit, 2, -kLimit},
     };
     for (const Far& c : cases) {
         Framebuffer fb(8, 6);
         draw_line(fb, c.x1, c.y1, c.x2, c.y2, kInk);
-
-        Framebuffer expected(8, 6);
-        const std::int64_t dx = std::int64_t(c.x2) - c.x1, dy = std::int64_t(c.y2) - c.y1;
-        const bool x_major = std::llabs(dx) >= std::llabs(dy);
-        const std::int64_t n = std::llabs(x_major ? dx : dy), d = std::llabs(x_major ? dy : dx);
-        const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-        for (std::int64_t i = 0; i <= n; ++i) {
-            const std::int64_t k = (2 * i * d + n) / (2 * n);
-            const std::int64_t x = c.x1 + sx * (x_major ? i : k);
-            const std::int64_t y = c.y1 + sy * (x_major ? k : i);
-            if (x >= 0 && x < 8 && y >= 0 && y < 6) expected.plot(int(x), int(y), kInk);
-        }
-        EXPECT_EQ(picture(fb), picture(expected))
+        EXPECT_EQ(picture(fb), picture(line_by_definition(8, 6, c.x1, c.y1, c.x2, c.y2)))
             << "line (" << c.x1 << ", " << c.y1 << ") - (" << c.x2 << ", " << c.y2 << ")";
+    }
+}
+
+// Lines of every length up to beyond the framebuffer, in all directions and slopes,
+// whole or clipped at either end or both: long lines are walked from both ends, and
+// each end meets the other in the middle, for odd and even pixel counts alike.
+TEST(DrawLine, LinesOfEveryLengthGiveThePixelsOfTheDefinition) {
+    constexpr int kWidth = 48, kHeight = 40;
+    const int starts[][2] = {{0, 0}, {47, 39}, {20, 17}, {-9, 25}, {31, -12}};
+    for (const auto& [x1, y1] : starts) {
+        for (int dx = -61; dx <= 61; dx += 5) {
+            for (int dy = -58; dy <= 58; dy += 3) {
+                const int x2 = x1 + dx, y2 = y1 + dy;
+                Framebuffer fb(kWidth, kHeight);
+                draw_line(fb, x1, y1, x2, y2, kInk);
+                ASSERT_EQ(picture(fb), picture(line_by_definition(kWidth, kHeight, x1, y1, x2, y2)))
+                    << "line (" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ")";
+            }
+        }
     }
 }
 
