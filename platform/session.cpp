@@ -41,19 +41,20 @@ void Session::end(int code) {
     if (timeline_ && graph.was_opened) timeline_->end(screen, period_.now_ms());
     const Framebuffer* shown = graph.was_opened ? &screen : nullptr;
     const int exit_code = config_.on_end ? config_.on_end(code, shown) : code;
+    pacer_.reset();
     backend_.reset();
     std::fflush(config_.console);
     std::exit(exit_code);
 }
 
 bool Session::open_graphics() {
+    pacer_.reset();
     backend_ = config_.open_backend ? config_.open_backend() : nullptr;
     if (!backend_) return false;
     screen = Framebuffer();
     graph = GraphState{.open = true, .was_opened = true};
     last_present_ms_ = backend_->now_ms();
     const double period = period_.now_ms();
-    pacer_.reset();
     if (backend_->interactive()) {
         pacer_.emplace(speed_, backend_->frame_ms());
         pacer_->start(last_present_ms_, period);
@@ -72,13 +73,19 @@ void Session::close_graphics() {
 }
 
 void Session::drew() {
+    // Called after every drawing call: the common case returns after a few tests, and the
+    // rest stays out of line so that this stays small.
     if (timeline_) timeline_->drew(screen, period_.now_ms());
-    if (!backend_ || !backend_->interactive()) return;
+    if (!pacer_) return;  // only an interactive display has one, and shows the drawing
     if (pacing()) {
         hold_to_period();
         return;
     }
     if (++drawing_calls_ % kCallsPerClockCheck != 0) return;
+    present_if_frame_over();
+}
+
+void Session::present_if_frame_over() {
     if (backend_->now_ms() - last_present_ms_ < backend_->frame_ms()) return;
     backend_->present(screen);
     // Timed from the end of the present, so that a slow present cannot take every frame.

@@ -124,7 +124,8 @@ class Session {
     // Pacing on an interactive display: off at max speed and once a Ctrl-Break is
     // pending, so that the figure completes at once and the break ends it as it would.
     bool pacing() const;
-    void hold_to_period();
+    [[gnu::noinline]] void hold_to_period();
+    [[gnu::noinline]] void present_if_frame_over();
     void present_when_due();
     void set_speed(Speed speed);
     // A key has been read, after waiting since wait_start_ms when it had to wait.
