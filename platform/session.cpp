@@ -60,7 +60,7 @@ bool Session::open_graphics() {
         pacer_->start(last_present_ms_, period);
     }
     if (config_.recording != nullptr && !timeline_) {
-        timeline_.emplace(*config_.recording, speed_, period, screen);
+        timeline_.emplace(*config_.recording, speed_, period);
     }
     backend_->show_speed(speed_.label());
     return true;
@@ -94,7 +94,7 @@ void Session::present_if_frame_over() {
 }
 
 bool Session::pacing() const {
-    return pacer_ && !speed_.is_max() && !keyboard.break_pressed;
+    return pacer_ && key_was_read_ && !speed_.is_max() && !keyboard.break_pressed;
 }
 
 void Session::hold_to_period() {
@@ -177,8 +177,9 @@ std::uint8_t Session::took_key(std::uint8_t code, std::optional<std::uint64_t> w
         timeline_->key_taken(
             interactive ? std::min(waited, kRecordedPauseMaxMs) : kRecordedPauseHeadlessMs, period);
     }
-    // After an idle wait the drawing starts afresh from now.
-    if (pacer_ && wait_start_ms) pacer_->start(now, period);
+    // After an idle wait, and at the first key, the drawing starts afresh from now.
+    if (pacer_ && (wait_start_ms || !key_was_read_)) pacer_->start(now, period);
+    key_was_read_ = true;
     trace.call_returning(code, "ReadKey");
     return code;
 }

@@ -121,8 +121,10 @@ class Session {
     [[noreturn]] void break_program();
     void trace_failed(int error);
 
-    // Pacing on an interactive display: off at max speed and once a Ctrl-Break is
-    // pending, so that the figure completes at once and the break ends it as it would.
+    // Pacing on an interactive display: from the first key read on (the start screen
+    // comes up at once; what the user asks for then is drawn at the chosen pace), off at
+    // max speed and once a Ctrl-Break is pending, so that the figure completes at once
+    // and the break ends it as it would.
     bool pacing() const;
     [[gnu::noinline]] void hold_to_period();
     [[gnu::noinline]] void present_if_frame_over();
@@ -137,6 +139,7 @@ class Session {
     unsigned drawing_calls_ = 0;
     std::vector<InputEvent> events_;
     bool ending_ = false;
+    bool key_was_read_ = false;
     Speed speed_;
     PeriodClock period_{graph_counts};
     std::optional<Pacer> pacer_;                 // with an interactive back end

@@ -5,40 +5,37 @@
 
 namespace qv {
 
-RecordingTimeline::RecordingTimeline(Recording& recording, Speed speed, double period_ms,
-                                     const Framebuffer& screen)
+RecordingTimeline::RecordingTimeline(Recording& recording, Speed speed, double period_ms)
     : recording_(recording), time_(speed) {
     time_.restart(0, period_ms);
-    if (!speed.is_max()) {
-        show(screen, 0);
-        grid_.advance();
-    }
 }
 
 void RecordingTimeline::drew(const Framebuffer& screen, double period_ms) {
     changed_ = true;
     drawn_since_key_ = true;
-    // At max speed drawing takes no time: the screen shows at the next key read.
-    if (time_.speed().is_max()) return;
-    if (const auto frame = grid_.take_frame_for(time_.due(period_ms))) show(screen, *frame);
+    // At max speed, and before the first key, drawing takes no time: the screen shows at
+    // the next key read.
+    if (time_.speed().is_max() || !key_was_read_) return;
+    if (const auto frame = grid_.take_frame_for(due(period_ms))) show(screen, *frame);
 }
 
 void RecordingTimeline::key_read(const Framebuffer& screen, double period_ms) {
     waiting_ = drawn_since_key_;
     drawn_since_key_ = false;
-    if (changed_) show(screen, time_.due(period_ms));
+    if (changed_) show(screen, due(period_ms));
 }
 
 void RecordingTimeline::key_taken(std::uint64_t pause_ms, double period_ms) {
-    if (!waiting_) return;
+    if (!waiting_) return;  // the first key read is always a wait
     waiting_ = false;
-    const double resume = time_.due(period_ms) + double(pause_ms);
+    const double resume = due(period_ms) + double(pause_ms);
+    key_was_read_ = true;
     time_.restart(resume, period_ms);
     grid_.restart(resume);
 }
 
 void RecordingTimeline::end(const Framebuffer& screen, double period_ms) {
-    if (changed_) show(screen, time_.due(period_ms));
+    if (changed_) show(screen, due(period_ms));
 }
 
 void RecordingTimeline::show(const Framebuffer& screen, double at) {

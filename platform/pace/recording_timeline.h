@@ -17,10 +17,10 @@ class RecordingTimeline {
   public:
     static constexpr double kFrameMs = 40;  // 25 frames per second
 
-    // The recording starts now, at period time `period_ms`, with graphics mode just open
-    // on `screen`. At max speed its first frame is the screen at the first key read.
-    RecordingTimeline(Recording& recording, Speed speed, double period_ms,
-                      const Framebuffer& screen);
+    // The recording starts now, at period time `period_ms`, with graphics mode just open.
+    // Its first frame is the screen at the first key read: the start screen comes up at
+    // once, as on the display, and the drawing after that key takes its time.
+    RecordingTimeline(Recording& recording, Speed speed, double period_ms);
 
     // After a drawing call: the screen as drawn up to period time `period_ms`.
     void drew(const Framebuffer& screen, double period_ms);
@@ -40,6 +40,8 @@ class RecordingTimeline {
 
   private:
     void show(const Framebuffer& screen, double at);
+    // When the drawing done by period time `period_ms` shows: at 0 before the first key.
+    double due(double period_ms) const { return key_was_read_ ? time_.due(period_ms) : 0; }
 
     Recording& recording_;
     PacedTime time_;
@@ -47,6 +49,7 @@ class RecordingTimeline {
     bool changed_ = true;  // the screen differs from the last frame (or there is none)
     bool drawn_since_key_ = true;
     bool waiting_ = false;  // this key read is a wait
+    bool key_was_read_ = false;
     std::uint64_t last_frame_ms_ = 0;
 };
 

@@ -62,6 +62,23 @@ INSTANTIATE_TEST_SUITE_P(FiguresAtSpeeds, PacedFigure,
                                     speed_name(std::get<1>(info.param));
                          });
 
+// The start screen is drawn before any key is read, so nothing holds it back: at any
+// speed it is complete at the first wait, with no time gone by, though it would have
+// taken its time on the reference PC.
+TEST(StartScreen, ComesUpAtOnceAtEverySpeed) {
+    const Capture menu = run_program("");
+    for (const double speed : {1.0, 0.25}) {
+        DisplayLog log;
+        run_program_on(fake_display({.keys = {}, .scheduled = {}, .digests = true}, log), "",
+                       at_speed(speed));
+        ASSERT_EQ(log.waits_ms.size(), 1u) << speed;
+        EXPECT_EQ(log.waits_ms[0], 0u) << speed;
+        ASSERT_FALSE(log.presents.empty()) << speed;
+        EXPECT_EQ(log.presents.back().digest, screen_digest(menu.screen)) << speed;
+        EXPECT_GT(log.presents.back().period_ms, 100) << speed;
+    }
+}
+
 // Line.1 from its Enter to the wait after it, on the display's clock and the period clock.
 struct FigureRun {
     double wall_ms;

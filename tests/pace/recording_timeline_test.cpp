@@ -64,6 +64,14 @@ TEST(RecordingTimeline, Line1GrowsFrameByFrameAfterAPause) {
     EXPECT_GE(growing.size(), 20u);
 }
 
+TEST(RecordingTimeline, StartsWithTheCompleteStartScreenAtEverySpeed) {
+    for (const double speed : {1.0, 0.25, 0.0}) {
+        const RecordedRun run = record_headless("", speed);
+        EXPECT_EQ(run.frames, (std::vector<RecordedFrame>{{0, screen_digest(run.capture.screen)}}))
+            << speed;
+    }
+}
+
 TEST(RecordingTimeline, SameKeysGiveTheSameFrames) {
     EXPECT_EQ(record_headless("Right Enter Left Enter", 1).frames,
               record_headless("Right Enter Left Enter", 1).frames);
