@@ -15,17 +15,9 @@ option(QUOVENDRAL_DEBIAN_PACKAGE
        "Install as a Debian package wants it: compressed manual page and changelog, copyright" OFF)
 
 set(quovendral_docdir ${CMAKE_INSTALL_DATADIR}/doc/quovendral)
-# Parts of the program loaded at run time, if any, live in a directory of their own.
-set(QUOVENDRAL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/quovendral)
-
-# Installs a module the program loads at run time: one call per module.
-function(quovendral_install_module target)
-    install(TARGETS ${target} LIBRARY DESTINATION ${QUOVENDRAL_MODULE_DIR})
-endfunction()
-
 # The window, which the program looks for in QUOVENDRAL_MODULE_DIR relative to its bin/.
 if(TARGET quovendral-window)
-    quovendral_install_module(quovendral-window)
+    install(TARGETS quovendral-window LIBRARY DESTINATION ${QUOVENDRAL_MODULE_DIR})
 endif()
 
 # The web build has the page alone to install.

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/backends/scaled_picture.h"
+
 namespace qv {
 namespace {
 
@@ -20,33 +22,6 @@ constexpr std::uint32_t kMaxDelayCs = std::numeric_limits<std::uint16_t>::max();
 // frame lasts from its rounded start to the next one's, so the rounding never adds up.
 std::uint64_t to_centiseconds(std::uint64_t ms) {
     return (ms + 5) / 10;
-}
-
-struct Rect {
-    int left = 0, top = 0, width = 0, height = 0;
-};
-
-// The smallest rectangle holding every pixel where the two screens differ; empty when
-// none does.
-Rect changed_rect(const Framebuffer& before, const Framebuffer& after) {
-    int top = -1, bottom = -1;
-    for (int y = 0; y < after.height(); ++y) {
-        if (std::ranges::equal(before.row(y), after.row(y))) continue;
-        if (top < 0) top = y;
-        bottom = y;
-    }
-    if (top < 0) return {};
-    int left = after.width(), right = -1;
-    for (int y = top; y <= bottom; ++y) {
-        const auto a = before.row(y), b = after.row(y);
-        for (int x = 0; x < left; ++x) {
-            if (a[std::size_t(x)] != b[std::size_t(x)]) left = x;
-        }
-        for (int x = after.width() - 1; x > right; --x) {
-            if (a[std::size_t(x)] != b[std::size_t(x)]) right = x;
-        }
-    }
-    return {left, top, right - left + 1, bottom - top + 1};
 }
 
 }  // namespace
@@ -132,13 +107,12 @@ bool write_image(GifFileType* gif, Framebuffer& screen, Rect rect, std::uint32_t
     GifByteType extension[4];
     const std::size_t length = EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_OK ||
-        EGifPutImageDesc(gif, rect.left, rect.top, rect.width, rect.height, false, nullptr) !=
-            GIF_OK) {
+        EGifPutImageDesc(gif, rect.x, rect.y, rect.w, rect.h, false, nullptr) != GIF_OK) {
         return false;
     }
-    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
         // giflib masks the line in place, which leaves 8-bit indices as they are.
-        if (EGifPutLine(gif, screen.row(y).data() + rect.left, rect.width) != GIF_OK) return false;
+        if (EGifPutLine(gif, screen.row(y).data() + rect.x, rect.w) != GIF_OK) return false;
     }
     return true;
 }
@@ -176,9 +150,9 @@ void GifRecorder::write_pending(std::uint64_t delay_cs) {
         written = write_header(gif, waiting_, palette_);
         started_ = true;
     } else {
-        rect = changed_rect(shown_, waiting_);
+        rect = changed_rect(waiting_, shown_);
         // A frame must hold a pixel: an unchanged one where nothing changed.
-        if (rect.width == 0) rect = {0, 0, 1, 1};
+        if (rect.empty()) rect = {0, 0, 1, 1};
     }
     // A GIF frame shows for at most 655.35 s; a longer one goes on in unchanged frames.
     for (; written; rect = {0, 0, 1, 1}) {
