@@ -38,10 +38,9 @@ Session& Session::current() {
 void Session::end(int code) {
     ending_ = true;
     trace.flush();
-    if (timeline_ && graph.was_opened) timeline_->end(screen, period_.now_ms());
+    if (timeline_) timeline_->end(screen, period_.now_ms());
     const Framebuffer* shown = graph.was_opened ? &screen : nullptr;
     const int exit_code = config_.on_end ? config_.on_end(code, shown) : code;
-    pacer_.reset();
     backend_.reset();
     std::fflush(config_.console);
     std::exit(exit_code);
@@ -60,7 +59,7 @@ bool Session::open_graphics() {
         pacer_->start(last_present_ms_, period);
     }
     if (config_.recording != nullptr && !timeline_) {
-        timeline_.emplace(*config_.recording, speed_, period);
+        timeline_.emplace(*config_.recording, speed_);
     }
     backend_->show_speed(speed_.label());
     return true;
@@ -98,9 +97,12 @@ bool Session::pacing() const {
 }
 
 void Session::hold_to_period() {
-    if (pacing()) pacer_->catch_up(backend_->now_ms(), period_.now_ms());
+    if (!pacing()) return;
+    // Nothing done while holding is counted work, so the period time stays where it is.
+    const double period = period_.now_ms();
+    pacer_->catch_up(backend_->now_ms(), period);
     while (pacing()) {
-        const auto frame = pacer_->next_frame(period_.now_ms());
+        const auto frame = pacer_->next_frame(period);
         if (!frame) return;
         backend_->sleep_until(frame->at_ms);
         if (frame->show) {

@@ -100,7 +100,8 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
     } else if (name == "--scale") {
         const auto scale = parse_scale(value);
         if (!scale)
-            return error("--scale takes a whole number from 1 to 8, not '" + shown(value) + "'");
+            return error("--scale takes a whole number from 1 to " + std::to_string(kMaxScale) +
+                         ", not '" + shown(value) + "'");
         options.scale = *scale;
     }
     return std::nullopt;

@@ -17,11 +17,11 @@ struct X11Handlers {
         X11Watch* const watch = active;
         if (watch == nullptr || watch->broken_ || !watch->lost_) {
             // Broken again while the run was ending, or nobody to tell.
-            say_display_lost_once();
+            say_display_lost();
             std::_Exit(3);
         }
         watch->broken_ = true;
-        say_display_lost_once();
+        say_display_lost();
         watch->lost_();
         std::exit(3);
     }
@@ -29,12 +29,6 @@ struct X11Handlers {
     // An error on a request: the window may have been destroyed by another client, which
     // DestroyNotify reports; nothing else the window does is worth ending the run for.
     static int error(Display* /*display*/, XErrorEvent* /*event*/) { return 0; }
-
-    static void say_display_lost_once() {
-        static bool said = false;
-        if (!said) say_display_lost();
-        said = true;
-    }
 };
 
 void X11Watch::install_handlers() {
@@ -75,8 +69,8 @@ std::optional<WindowSize> X11Watch::server_size() const {
     return WindowSize{attributes.width, attributes.height};
 }
 
-bool X11Watch::set_title(std::string_view utf8) const {
-    if (display_ == nullptr || broken_) return false;
+void X11Watch::set_title(std::string_view utf8) const {
+    if (display_ == nullptr || broken_) return;
     const Atom utf8_string = XInternAtom(display_, "UTF8_STRING", False);
     const auto* const data = reinterpret_cast<const unsigned char*>(utf8.data());
     for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
@@ -84,11 +78,12 @@ bool X11Watch::set_title(std::string_view utf8) const {
                         PropModeReplace, data, int(utf8.size()));
     }
     XFlush(display_);
-    return true;
 }
 
 void say_display_lost() {
-    std::fputs("quovendral: the display was lost; ending the run\n", stderr);
+    static bool said = false;
+    if (!said) std::fputs("quovendral: the display was lost; ending the run\n", stderr);
+    said = true;
 }
 
 }  // namespace qv

@@ -46,8 +46,8 @@ class X11Watch {
 
     // Sets the window's title as UTF-8. SDL sets a title with characters beyond ASCII only
     // when the C library's locale can convert them, and the program keeps the C locale.
-    // Returns false when the window is not an X11 one.
-    bool set_title(std::string_view utf8) const;
+    // Does nothing when the window is not an X11 one.
+    void set_title(std::string_view utf8) const;
 
   private:
     friend struct X11Handlers;
@@ -58,7 +58,7 @@ class X11Watch {
     bool broken_ = false;
 };
 
-// The one line that says so, on standard error.
+// The one line that says so, on standard error, once whichever way the display went.
 void say_display_lost();
 
 }  // namespace qv

@@ -268,7 +268,10 @@ constexpr u128 square_high_truncated(u128 a) {
     if constexpr (kNativeWideMultiply) {
         return square_high(a);
     } else {
-        return mul_high_truncated_in_halves(a, a);
+        // The two cross products are the same one: seven 32-bit products, not ten.
+        const std::uint64_t ah = high64(a);
+        return mul_64x64_in_halves(ah, ah) +
+               (static_cast<u128>(mul_high64_truncated_in_halves(ah, low64(a))) << 1);
     }
 }
 

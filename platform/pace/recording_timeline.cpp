@@ -5,10 +5,8 @@
 
 namespace qv {
 
-RecordingTimeline::RecordingTimeline(Recording& recording, Speed speed, double period_ms)
-    : recording_(recording), time_(speed) {
-    time_.restart(0, period_ms);
-}
+RecordingTimeline::RecordingTimeline(Recording& recording, Speed speed)
+    : recording_(recording), time_(speed) {}
 
 void RecordingTimeline::drew(const Framebuffer& screen, double period_ms) {
     changed_ = true;

@@ -17,10 +17,10 @@ class RecordingTimeline {
   public:
     static constexpr double kFrameMs = 40;  // 25 frames per second
 
-    // The recording starts now, at period time `period_ms`, with graphics mode just open.
+    // The recording starts now, with graphics mode just open.
     // Its first frame is the screen at the first key read: the start screen comes up at
     // once, as on the display, and the drawing after that key takes its time.
-    RecordingTimeline(Recording& recording, Speed speed, double period_ms);
+    RecordingTimeline(Recording& recording, Speed speed);
 
     // After a drawing call: the screen as drawn up to period time `period_ms`.
     void drew(const Framebuffer& screen, double period_ms);
