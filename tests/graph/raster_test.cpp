@@ -229,8 +229,8 @@ TEST(DrawLine, LinesOfEveryLengthGiveThePixelsOfTheDefinition) {
     constexpr int kWidth = 48, kHeight = 40;
     const int starts[][2] = {{0, 0}, {47, 39}, {20, 17}, {-9, 25}, {31, -12}};
     for (const auto& [x1, y1] : starts) {
-        for (int dx = -61; dx <= 61; dx += 5) {
-            for (int dy = -58; dy <= 58; dy += 3) {
+        for (int dx = -60; dx <= 60; dx += 5) {  // through 0: vertical and single-pixel lines too
+            for (int dy = -57; dy <= 57; dy += 3) {
                 const int x2 = x1 + dx, y2 = y1 + dy;
                 Framebuffer fb(kWidth, kHeight);
                 draw_line(fb, x1, y1, x2, y2, kInk);

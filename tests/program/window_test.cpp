@@ -17,6 +17,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/run_quovendral.h"
 #include "tests/support/window_manager.h"
 #include "tests/support/x11_window.h"
 #include "tests/support/xvfb_server.h"
@@ -33,10 +34,9 @@ constexpr auto kPatience = 30s;
 // The screen as the headless run saves it after the same keys.
 IndexedImage headless_screenshot(const std::string& keys, const TempDir& dir) {
     const auto file = dir.path() / "headless.png";
-    ProcessOptions options;
-    options.argv = {QUOVENDRAL_BINARY, "--headless", "--screenshot", file.string()};
-    if (!keys.empty()) options.argv.insert(options.argv.end(), {"--keys", keys});
-    const ProcessResult result = run_process(options, 60s, dir.path());
+    std::vector<std::string> args{"--headless", "--screenshot", file.string()};
+    if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
+    const ProcessResult result = run_quovendral(args, dir);
     EXPECT_EQ(result.exit_code, 0) << result.err;
     return read_indexed_png(file);
 }
@@ -44,39 +44,10 @@ IndexedImage headless_screenshot(const std::string& keys, const TempDir& dir) {
 // The trace of a headless run after the same keys, written into `dir`.
 std::filesystem::path headless_trace_in(const std::string& keys, const TempDir& dir) {
     const auto file = dir.path() / "headless.txt";
-    ProcessOptions options;
-    options.argv = {QUOVENDRAL_BINARY, "--headless", "--keys", keys, "--trace", file.string()};
-    const ProcessResult result = run_process(options, 60s, dir.path());
+    const ProcessResult result =
+        run_quovendral({"--headless", "--keys", keys, "--trace", file.string()}, dir);
     EXPECT_EQ(result.exit_code, 0) << result.err;
     return file;
-}
-
-// Where the window's picture differs from the screenshot with every pixel made a
-// scale x scale block, or nothing when they are the same.
-std::optional<std::string> difference(const RgbImage& shown, const IndexedImage& expected,
-                                      int scale) {
-    if (shown.width != expected.width * scale || shown.height != expected.height * scale) {
-        std::ostringstream text;
-        text << "window is " << shown.width << "x" << shown.height << ", expected "
-             << expected.width * scale << "x" << expected.height * scale;
-        return text.str();
-    }
-    int count = 0;
-    std::ostringstream first;
-    for (int y = 0; y < shown.height; ++y) {
-        for (int x = 0; x < shown.width; ++x) {
-            const Rgb want = expected.palette[expected.at(x / scale, y / scale)];
-            const Rgb got = shown.at(x, y);
-            if (got == want) continue;
-            if (count++ == 0) {
-                first << "first at (" << x << ", " << y << "): shown " << int(got.r) << ","
-                      << int(got.g) << "," << int(got.b) << ", expected " << int(want.r) << ","
-                      << int(want.g) << "," << int(want.b);
-            }
-        }
-    }
-    if (count == 0) return std::nullopt;
-    return std::to_string(count) + " pixels differ, " + first.str();
 }
 
 // Where the window's picture differs from the screenshot shown as a window of any size
@@ -108,6 +79,19 @@ std::optional<std::string> placed_difference(const RgbImage& shown, const Indexe
     }
     if (count == 0) return std::nullopt;
     return std::to_string(count) + " pixels differ, " + first.str();
+}
+
+// Where the window's picture differs from the screenshot with every pixel made a
+// scale x scale block, or nothing when they are the same.
+std::optional<std::string> difference(const RgbImage& shown, const IndexedImage& expected,
+                                      int scale) {
+    if (shown.width != expected.width * scale || shown.height != expected.height * scale) {
+        std::ostringstream text;
+        text << "window is " << shown.width << "x" << shown.height << ", expected "
+             << expected.width * scale << "x" << expected.height * scale;
+        return text.str();
+    }
+    return placed_difference(shown, expected);  // of that size, it is at that scale
 }
 
 // The trace's ReadKey results, in order.

@@ -9,7 +9,8 @@
 
 namespace qv::test {
 
-// The program with `args`, started in `dir`; killed if it has not ended within a minute.
+// The program with `args`, its output kept in `dir`; killed if it has not ended within a
+// minute.
 inline ProcessResult run_quovendral(std::vector<std::string> args, const TempDir& dir,
                                     ProcessOptions options = {}) {
     options.argv = {QUOVENDRAL_BINARY};
