@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,28 @@ TEST(AutoplayHold, KeepsEachFinishedFigureItsWhileOnTheDisplayClock) {
     ASSERT_EQ(log.waits_ms.size(), 1u) << "the user's wait at the menu, once stopped";
     EXPECT_GE(log.waits_ms[0], 5500u);
     EXPECT_LT(log.waits_ms[0], 5500u + 16);
+}
+
+// At speed 1 Line.1 takes about a second after its Enter at 1 s: the hold begins when the
+// finished figure shows, and the next change on the screen comes a hold later.
+TEST(AutoplayHold, BeginsWhenThePacedFigureIsComplete) {
+    const Capture line1 = run_program("Enter");
+    DisplayLog log;
+    run_program_on(
+        fake_display({.keys = {}, .scheduled = {{3200, key('a')}}, .digests = true}, log), "",
+        [](SessionConfig& config) { config.autoplay_hold_ms = kHoldMs; });
+    const auto& presents = log.presents;
+    const auto complete =
+        std::ranges::find(presents, screen_digest(line1.screen), &DisplayLog::Present::digest);
+    ASSERT_NE(complete, presents.end()) << "Line.1 was shown complete";
+    EXPECT_GT(complete->at_ms, 1500u);
+    EXPECT_LT(complete->at_ms, 2500u);
+    const auto next = std::ranges::find_if(complete, presents.end(), [&](const auto& present) {
+        return present.digest != complete->digest;
+    });
+    ASSERT_NE(next, presents.end());
+    EXPECT_GE(next->at_ms, complete->at_ms + kHoldMs);
+    EXPECT_LE(next->at_ms, complete->at_ms + kHoldMs + 2 * 16);
 }
 
 // Without a display autoplay plays one round and the run ends as the script's end ends it.
