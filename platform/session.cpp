@@ -196,15 +196,16 @@ std::optional<std::uint8_t> Session::autoplay_key(Autoplay::Press press) {
 }
 
 bool Session::hold_for_autoplay(std::uint64_t deadline_ms) {
-    while (backend_->now_ms() < deadline_ms) {
+    for (;;) {
+        // A press may have come in while the screen was shown.
+        if (keyboard.break_pressed || !autoplay_->playing()) return false;
+        if (backend_->now_ms() >= deadline_ms) return true;
         events_.clear();
         backend_->wait_until(deadline_ms, events_);
         last_present_ms_ = backend_->now_ms();
         take_events(events_);
         check_interrupt();
-        if (keyboard.break_pressed || !autoplay_->playing()) return false;
     }
-    return true;
 }
 
 bool Session::stopped_autoplay() {

@@ -142,6 +142,8 @@ class Session {
     // Autoplay's next press, once the screen has stayed its while; none when the user
     // stopped autoplay or a Ctrl-Break came meanwhile.
     std::optional<std::uint8_t> autoplay_key(Autoplay::Press press);
+    // Keeps the screen as it is until deadline_ms, taking in events; false when the user
+    // stopped autoplay or a Ctrl-Break came first.
     bool hold_for_autoplay(std::uint64_t deadline_ms);
     // A press while autoplay plays stops it and goes no further: true then.
     bool stopped_autoplay();
