@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, AutoplayStop,
                                          StopCase{1, {}},        // after a figure's Enter
                                          StopCase{2, {77, 13}},  // after Right's 0
                                          StopCase{3, {13}},      // after Right
-                                         StopCase{4, {}}));
+                                         StopCase{4, {}}));      // after the next Enter
 
 // On a display: autoplay holds each finished figure a second on the display's clock and
 // goes on until the user acts. The press that stops it is not handed to the program; the
@@ -131,76 +131,34 @@ using Kind = InputEvent::Kind;
 const std::string kThreeFigures = "Enter Right Enter Right Enter";
 
 // At max speed the figures take no time: the start screen stays from 0 to 1 s, Line.1
-// from 1 to 2 s, Line.2 from 2 to 3 s, Line.3 from 3 to 4 s.
-INSTANTIATE_TEST_SUITE_P(
-    Presses, AutoplayOnADisplay,
-    testing::Values(
-        DisplayCase{
-            "AKeyStopsIt", 0, {{3500, key('a')}}, kThreeFigures + " Enter", true, 0, {true, false}},
-        DisplayCase{"EscStopsItAndIsNotRead",
-                    0,
-                    {{3500, key(27)}},
-                    kThreeFigures + " Enter",
-                    true,
-                    0,
-                    {true, false}},
-        DisplayCase{"AnArrowStopsItOnTheStartScreen",
-                    0,
-                    {{500, key(0, 77)}},
-                    "Enter",
-                    true,
-                    0,
-                    {true, false}},
-        DisplayCase{"AMouseButtonStopsIt",
-                    0,
-                    {{1500, event(Kind::MouseButton)}},
-                    "Enter Enter",
-                    true,
-                    0,
-                    {true, false}},
-        DisplayCase{"AKeyWhileAFigureDrawsStopsItAfterTheFigure",
-                    1,
-                    {{1100, key('a')}},
-                    "Enter Enter",
-                    true,
-                    0,
-                    {true, false}},
-        DisplayCase{"SpeedKeysLeaveItPlaying",
-                    0,
-                    {{1500, event(Kind::Faster)}, {2500, event(Kind::Slower)}, {3500, key('a')}},
-                    kThreeFigures + " Enter",
-                    true,
-                    0,
-                    {true, false}},
-        DisplayCase{"OnlyThePressThatStopsItIsNotRead",
-                    0,
-                    {{1500, key('a')}, {1500, key(27)}},
-                    "Enter Esc",
-                    false,
-                    0,
-                    {true, false}},
-        DisplayCase{"CtrlBreakEndsTheRun",
-                    0,
-                    {{2500, event(Kind::Break)}},
-                    "Enter Right Enter CtrlBreak",
-                    false,
-                    255,
-                    {true}},
-        DisplayCase{"ClosingTheWindowEndsTheRun",
-                    0,
-                    {{2500, event(Kind::Quit)}},
-                    "Enter Right Enter",
-                    true,
-                    0,
-                    {true}},
-        DisplayCase{"LosingTheDisplayEndsTheRun",
-                    0,
-                    {{2500, event(Kind::DisplayLost)}},
-                    "Enter Right Enter",
-                    true,
-                    3,
-                    {true}}),
+// from 1 to 2 s, Line.2 from 2 to 3 s, Line.3 from 3 to 4 s. Each case: its name, the
+// speed, the events from the start of the run, the key script that reads the same keys,
+// whether the run ends in a wait, the exit code and the titles shown.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Presses, AutoplayOnADisplay, testing::Values(
+    DisplayCase{"AKeyStopsIt", 0, {{3500, key('a')}},
+                kThreeFigures + " Enter", true, 0, {true, false}},
+    DisplayCase{"EscStopsItAndIsNotRead", 0, {{3500, key(27)}},
+                kThreeFigures + " Enter", true, 0, {true, false}},
+    DisplayCase{"AnArrowStopsItOnTheStartScreen", 0, {{500, key(0, 77)}},
+                "Enter", true, 0, {true, false}},
+    DisplayCase{"AMouseButtonStopsIt", 0, {{1500, event(Kind::MouseButton)}},
+                "Enter Enter", true, 0, {true, false}},
+    DisplayCase{"AKeyWhileAFigureDrawsStopsItAfterTheFigure", 1, {{1100, key('a')}},
+                "Enter Enter", true, 0, {true, false}},
+    DisplayCase{"SpeedKeysLeaveItPlaying", 0,
+                {{1500, event(Kind::Faster)}, {2500, event(Kind::Slower)}, {3500, key('a')}},
+                kThreeFigures + " Enter", true, 0, {true, false}},
+    DisplayCase{"OnlyThePressThatStopsItIsNotRead", 0, {{1500, key('a')}, {1500, key(27)}},
+                "Enter Esc", false, 0, {true, false}},
+    DisplayCase{"CtrlBreakEndsTheRun", 0, {{2500, event(Kind::Break)}},
+                "Enter Right Enter CtrlBreak", false, 255, {true}},
+    DisplayCase{"ClosingTheWindowEndsTheRun", 0, {{2500, event(Kind::Quit)}},
+                "Enter Right Enter", true, 0, {true}},
+    DisplayCase{"LosingTheDisplayEndsTheRun", 0, {{2500, event(Kind::DisplayLost)}},
+                "Enter Right Enter", true, 3, {true}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(AutoplayHold, KeepsEachFinishedFigureItsWhileOnTheDisplayClock) {
     DisplayLog log;
