@@ -62,6 +62,12 @@ bool Session::open_graphics() {
         timeline_.emplace(*config_.recording, speed_);
     }
     backend_->show_speed(speed_.label());
+    if (config_.autoplay_hold_ms && !autoplay_) {
+        autoplay_.emplace(*config_.autoplay_hold_ms, backend_->interactive()
+                                                         ? Autoplay::Length::UntilStopped
+                                                         : Autoplay::Length::OneRound);
+    }
+    if (autoplay_ && autoplay_->playing()) backend_->show_autoplay(true);
     return true;
 }
 
@@ -143,6 +149,12 @@ std::uint8_t Session::read_key() {
             if (key.is_break) break_program();
             return took_key(key.code, wait_start_ms);
         }
+        // Autoplay comes before typed keys, which reach the keyboard only once it has
+        // stopped: so the step it is in, Right and then Enter, ends first.
+        if (const auto press = autoplay_ ? autoplay_->next() : std::nullopt) {
+            if (const auto code = autoplay_key(*press)) return *code;
+            continue;
+        }
         if (!keyboard.typed.empty()) {
             const std::uint8_t code = keyboard.typed.front();
             keyboard.typed.pop_front();
@@ -170,14 +182,49 @@ std::uint8_t Session::read_key() {
     }
 }
 
-std::uint8_t Session::took_key(std::uint8_t code, std::optional<std::uint64_t> wait_start_ms) {
+std::optional<std::uint8_t> Session::autoplay_key(Autoplay::Press press) {
+    std::optional<std::uint64_t> hold_start_ms;
+    if (press.hold_ms > 0 && backend_ && backend_->interactive()) {
+        // The finished screen shows first, and then stays.
+        present_when_due();
+        trace.flush();
+        hold_start_ms = backend_->now_ms();
+        if (!hold_for_autoplay(*hold_start_ms + press.hold_ms)) return std::nullopt;
+    }
+    autoplay_->pressed();
+    return took_key(press.code, hold_start_ms, press.hold_ms);
+}
+
+bool Session::hold_for_autoplay(std::uint64_t deadline_ms) {
+    for (;;) {
+        // A press may have come in while the screen was shown.
+        if (keyboard.break_pressed || !autoplay_->playing()) return false;
+        if (backend_->now_ms() >= deadline_ms) return true;
+        events_.clear();
+        backend_->wait_until(deadline_ms, events_);
+        last_present_ms_ = backend_->now_ms();
+        take_events(events_);
+        check_interrupt();
+    }
+}
+
+bool Session::stopped_autoplay() {
+    if (!autoplay_ || !autoplay_->playing()) return false;
+    autoplay_->stop();
+    if (backend_) backend_->show_autoplay(false);
+    return true;
+}
+
+std::uint8_t Session::took_key(std::uint8_t code, std::optional<std::uint64_t> wait_start_ms,
+                               std::optional<std::uint64_t> pause_ms) {
     const bool interactive = backend_ && backend_->interactive();
     const std::uint64_t now = interactive ? backend_->now_ms() : 0;
     const std::uint64_t waited = wait_start_ms ? now - *wait_start_ms : 0;
     const double period = period_.now_ms();
     if (timeline_) {
-        timeline_->key_taken(
-            interactive ? std::min(waited, kRecordedPauseMaxMs) : kRecordedPauseHeadlessMs, period);
+        const std::uint64_t waited_pause =
+            interactive ? std::min(waited, kRecordedPauseMaxMs) : kRecordedPauseHeadlessMs;
+        timeline_->key_taken(pause_ms.value_or(waited_pause), period);
     }
     // After an idle wait, and at the first key, the drawing starts afresh from now.
     if (pacer_ && (wait_start_ms || !key_was_read_)) pacer_->start(now, period);
@@ -196,6 +243,7 @@ void Session::take_events(const std::vector<InputEvent>& events) {
     for (const auto& event : events) {
         switch (event.kind) {
             case InputEvent::Kind::Key:
+                if (stopped_autoplay()) break;
                 keyboard.typed.push_back(event.code);
                 if (event.code == 0) keyboard.typed.push_back(event.extended);
                 break;
@@ -214,6 +262,9 @@ void Session::take_events(const std::vector<InputEvent>& events) {
                 break;
             case InputEvent::Kind::SavePicture:
                 if (config_.save_picture) config_.save_picture(screen);
+                break;
+            case InputEvent::Kind::MouseButton:
+                stopped_autoplay();
                 break;
         }
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backends/backend.h"
+#include "platform/console/autoplay.h"
 #include "platform/console/key_script.h"
 #include "platform/graph/framebuffer.h"
 #include "platform/graph/graph_counts.h"
@@ -48,6 +49,10 @@ struct SessionConfig {
     Recording* recording = nullptr;
     // Keeps a picture of the screen when the user asks for one; null: not offered.
     std::function<void(const Framebuffer& screen)> save_picture;
+    // Plays the menu by itself once the key script has run out, each finished figure kept
+    // this long: one round without an interactive display, with one until the user
+    // presses a key or a mouse button. None: no autoplay.
+    std::optional<std::uint64_t> autoplay_hold_ms;
 };
 
 // The graphics library's drawing state, as the drawing calls read and change it.
@@ -130,8 +135,18 @@ class Session {
     [[gnu::noinline]] void present_if_frame_over();
     void present_when_due();
     void set_speed(Speed speed);
-    // A key has been read, after waiting since wait_start_ms when it had to wait.
-    std::uint8_t took_key(std::uint8_t code, std::optional<std::uint64_t> wait_start_ms);
+    // A key has been read, after waiting since wait_start_ms when it had to wait; a
+    // recording pauses there for pause_ms when given.
+    std::uint8_t took_key(std::uint8_t code, std::optional<std::uint64_t> wait_start_ms,
+                          std::optional<std::uint64_t> pause_ms = std::nullopt);
+    // Autoplay's next press, once the screen has stayed its while; none when the user
+    // stopped autoplay or a Ctrl-Break came meanwhile.
+    std::optional<std::uint8_t> autoplay_key(Autoplay::Press press);
+    // Keeps the screen as it is until deadline_ms, taking in events; false when the user
+    // stopped autoplay or a Ctrl-Break came first.
+    bool hold_for_autoplay(std::uint64_t deadline_ms);
+    // A press while autoplay plays stops it and goes no further: true then.
+    bool stopped_autoplay();
 
     SessionConfig config_;
     std::unique_ptr<Backend> backend_;
@@ -144,6 +159,7 @@ class Session {
     PeriodClock period_{graph_counts};
     std::optional<Pacer> pacer_;                 // with an interactive back end
     std::optional<RecordingTimeline> timeline_;  // with a recording
+    std::optional<Autoplay> autoplay_;           // from graphics mode on, when asked for
 };
 
 }  // namespace qv

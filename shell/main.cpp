@@ -1,5 +1,6 @@
 // quovendral: the line-art demo. Parses the options, prepares the platform and runs the
 // program exactly as it always ran: graphics mode, the menu, the figures.
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& out
     qv::SessionConfig config;
     config.script = qv::start_script(options);
     config.speed = options.speed;
+    if (options.autoplay) config.autoplay_hold_ms = std::llround(*options.autoplay * 1000);
     config.trace = outputs.trace_stream();
     config.on_trace_error = [&outputs](int error) { outputs.trace_failed(error); };
     config.recording = outputs.recording();

@@ -13,6 +13,8 @@ namespace qv {
 namespace {
 
 constexpr int kMaxScale = 8;
+constexpr double kMinAutoplaySeconds = 0.1;
+constexpr double kMaxAutoplaySeconds = 3600;
 
 OptionsError error(std::string_view what) {
     return {std::string("quovendral: ") + std::string(what) + " (see 'quovendral --help')"};
@@ -52,6 +54,19 @@ std::optional<double> parse_speed(std::string_view text) {
     const double value = std::strtod(digits.c_str(), &end);
     if (end != digits.c_str() + digits.size()) return std::nullopt;
     if (!(value > 0) || value > 1e6) return std::nullopt;
+    return value;
+}
+
+// A number of seconds from 0.1 to 3600 (2, 0.5, 1e2), written as --speed's numbers are.
+std::optional<double> parse_seconds(std::string_view text) {
+    const std::string digits(text);
+    if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string::npos) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(digits.c_str(), &end);
+    if (end != digits.c_str() + digits.size()) return std::nullopt;
+    if (!(value >= kMinAutoplaySeconds && value <= kMaxAutoplaySeconds)) return std::nullopt;
     return value;
 }
 
@@ -97,6 +112,11 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
         if (!speed)
             return error("--speed takes a positive number or 'max', not '" + shown(value) + "'");
         options.speed = *speed;
+    } else if (name == "--autoplay") {
+        options.autoplay = parse_seconds(value);
+        if (!options.autoplay)
+            return error("--autoplay takes a number of seconds from 0.1 to 3600, not '" +
+                         shown(value) + "'");
     } else if (name == "--scale") {
         const auto scale = parse_scale(value);
         if (!scale)
@@ -109,7 +129,7 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
 
 bool takes_value(std::string_view name) {
     return name == "--keys" || name == "--screenshot" || name == "--trace" || name == "--record" ||
-           name == "--scale" || name == "--speed" || name == "--show";
+           name == "--scale" || name == "--speed" || name == "--show" || name == "--autoplay";
 }
 
 }  // namespace
@@ -173,6 +193,10 @@ Options:
                       largest that fits)
   --show NAME         select the figure NAME (Line.1 ... Flowers) and draw it at the start,
                       as the arrow keys and Enter would, then go on with --keys or the keyboard
+  --autoplay SECONDS  play the menu by itself once --keys have run out: Enter on the
+                      highlighted figure, keep it SECONDS (0.1 to 3600), then Right and
+                      Enter, and so on; headless one round of the ten figures, in the
+                      window until a key or mouse button is pressed
   --help              show this help and exit
   --version           show the version and exit
 

@@ -20,6 +20,8 @@ struct Options {
     std::string record;      // empty: none; otherwise an animated GIF of the run
     int scale = 0;           // 0: the largest that fits
     double speed = 1.0;      // relative to the reference PC; 0: full speed ("max")
+    // How long autoplay keeps each finished figure, in seconds; none: no autoplay.
+    std::optional<double> autoplay;
     // The menu index given by --show NAME, drawn at the start; none: the menu alone.
     std::optional<std::size_t> show;
     bool help = false;

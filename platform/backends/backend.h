@@ -2,6 +2,7 @@
 // delivers keys: a window, nothing at all (headless), or a browser canvas.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -21,6 +22,7 @@ struct InputEvent {
         Faster,       // double the drawing speed (Ctrl+F12, a page button)
         SavePicture,  // keep the screen as it is now (Ctrl+F5)
         DisplayLost,  // the display went away: the run ends as on Quit, with exit code 3
+        MouseButton,  // a mouse button pressed in the window: no key, it only stops autoplay
     };
     Kind kind = Kind::Key;
     std::uint8_t code = 0;      // character code, or 0 for an extended key
@@ -56,9 +58,22 @@ class Backend {
     // while a paced figure draws. Events that arrive meanwhile wait for the next poll.
     virtual void sleep_until(std::uint64_t deadline_ms) { (void)deadline_ms; }
 
+    // Blocks until at least one event has arrived or now_ms() reaches deadline_ms, then
+    // appends the events as poll does; used while autoplay keeps a finished figure on the
+    // screen. This default looks for events once per display frame.
+    virtual void wait_until(std::uint64_t deadline_ms, std::vector<InputEvent>& events) {
+        sleep_until(std::min(deadline_ms, now_ms() + frame_ms()));
+        poll(events);
+    }
+
     // Shows the current drawing speed ("1×", "1/4×", "max") where the user sees it: the
     // window's title, the page's speed label.
     virtual void show_speed(std::string_view speed) { (void)speed; }
+
+    // Shows whether autoplay plays: while it does, the window's title reads
+    // "quovendral — autoplay" (a speed shown meanwhile is kept for later); once it stops,
+    // the title shows the speed again.
+    virtual void show_autoplay(bool playing) { (void)playing; }
 };
 
 std::unique_ptr<Backend> make_headless_backend();

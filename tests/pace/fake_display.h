@@ -1,7 +1,7 @@
 // A display with a clock of its own, for paced runs that take no real time: the clock
 // moves only when the program sleeps between frames or waits for a key. At each wait the
 // user thinks for a while and presses the next key; when the keys run out they close the
-// window. Events can also be scheduled to arrive while a figure draws.
+// window. Events can also be scheduled to arrive while a figure draws or autoplay holds.
 #pragma once
 
 #include <cstdint>
@@ -43,11 +43,12 @@ struct DisplayLog {
     std::vector<Key> keys;
     std::vector<std::uint64_t> waits_ms;  // when each wait for a key began
     std::vector<std::string> speeds;      // every speed shown
+    std::vector<bool> autoplay_shown;     // every change of the autoplay title
     std::uint64_t clock_ms = 0;           // the clock when the run ended
 };
 
 struct ScheduledEvent {
-    std::uint64_t after_key_ms;  // after the last key the user pressed
+    std::uint64_t after_key_ms;  // after the last key the user pressed, or from the start
     InputEvent event;
 };
 
@@ -70,9 +71,10 @@ class FakeDisplay final : public Backend {
         advance_to(clock_ + setup_.present_ms);
     }
     void poll(std::vector<InputEvent>& events) override {
-        while (!log_.keys.empty() && next_scheduled_ < setup_.scheduled.size()) {
+        while (next_scheduled_ < setup_.scheduled.size()) {
             const auto& next = setup_.scheduled[next_scheduled_];
-            if (clock_ < log_.keys.back().at_ms + next.after_key_ms) break;
+            const std::uint64_t since = log_.keys.empty() ? 0 : log_.keys.back().at_ms;
+            if (clock_ < since + next.after_key_ms) break;
             events.push_back(next.event);
             ++next_scheduled_;
         }
@@ -90,6 +92,7 @@ class FakeDisplay final : public Backend {
     std::uint64_t now_ms() const override { return clock_; }
     void sleep_until(std::uint64_t deadline_ms) override { advance_to(deadline_ms); }
     void show_speed(std::string_view speed) override { log_.speeds.emplace_back(speed); }
+    void show_autoplay(bool playing) override { log_.autoplay_shown.push_back(playing); }
 
   private:
     void advance_to(std::uint64_t ms) {

@@ -114,5 +114,47 @@ TEST_P(RecordedWait, LastsWhatTheUserWaitedUpToThreeSeconds) {
 INSTANTIATE_TEST_SUITE_P(Waits, RecordedWait,
                          testing::Values(WaitCase{700, 700}, WaitCase{5000, 3000}));
 
+// Autoplay's hold lasts in the recording its whole while, with a display or without,
+// longer than any wait of a user's: at max speed each screen it keeps starts a hold after
+// the one before.
+struct AutoplayRecordingCase {
+    const char* face;
+    bool display;
+    std::size_t screens_kept;  // the start screen and the figures shown
+};
+
+class RecordedAutoplay : public testing::TestWithParam<AutoplayRecordingCase> {};
+
+TEST_P(RecordedAutoplay, KeepsEachScreenItsWholeHold) {
+    constexpr std::uint64_t kHoldMs = 5000;
+    FakeRecording recording;
+    DisplayLog log;
+    const auto configure = [&](SessionConfig& config) {
+        config.speed = 0;
+        config.recording = &recording;
+        config.autoplay_hold_ms = kHoldMs;
+    };
+    // On the display the user stops it while Line.3 is kept.
+    const InputEvent stop{.code = 'a'};
+    if (GetParam().display) {
+        run_program_on(fake_display({.keys = {}, .scheduled = {{17500, stop}}}, log), "",
+                       configure);
+    } else {
+        run_program_on(make_headless_backend, "", configure);
+    }
+    std::set<std::uint64_t> times;
+    for (const auto& frame : recording.frames)
+        times.insert(frame.at_ms);
+    std::set<std::uint64_t> expected;
+    for (std::uint64_t i = 0; i < GetParam().screens_kept; ++i)
+        expected.insert(i * kHoldMs);
+    EXPECT_EQ(times, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, RecordedAutoplay,
+                         testing::Values(AutoplayRecordingCase{"Headless", false, 11},
+                                         AutoplayRecordingCase{"Display", true, 4}),
+                         [](const auto& info) { return std::string(info.param.face); });
+
 }  // namespace
 }  // namespace qv::test
