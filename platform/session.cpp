@@ -75,13 +75,18 @@ void Session::drew() {
     // Called after every drawing call: the common case returns after a few tests, and the
     // rest stays out of line so that this stays small.
     if (timeline_) timeline_->drew(screen, period_.now_ms());
-    if (!pacer_) return;  // only an interactive display has one, and shows the drawing
     if (pacing()) {
         hold_to_period();
         return;
     }
     if (++drawing_calls_ % kCallsPerClockCheck != 0) return;
-    present_if_frame_over();
+    // Only an interactive display has a pacer, and shows the drawing; without one a
+    // figure may draw for long before its next key read, and a signal ends it here.
+    if (pacer_) {
+        present_if_frame_over();
+    } else {
+        check_interrupt();
+    }
 }
 
 void Session::present_if_frame_over() {

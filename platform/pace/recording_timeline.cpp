@@ -37,8 +37,11 @@ void RecordingTimeline::end(const Framebuffer& screen, double period_ms) {
 }
 
 void RecordingTimeline::show(const Framebuffer& screen, double at) {
-    // Whole milliseconds, never going back.
-    last_frame_ms_ = std::max(last_frame_ms_, std::uint64_t(std::floor(at)));
+    // Whole milliseconds, never going back, and never further on than a frame can show.
+    const double latest = double(last_frame_ms_ + kLongestFrameMs);
+    const double time = std::max(double(last_frame_ms_), std::floor(at - cut_ms_));
+    if (time > latest) cut_ms_ += time - latest;
+    last_frame_ms_ = std::uint64_t(std::min(time, latest));
     recording_.frame(screen, last_frame_ms_);
     changed_ = false;
 }

@@ -16,6 +16,10 @@ namespace qv {
 class RecordingTimeline {
   public:
     static constexpr double kFrameMs = 40;  // 25 frames per second
+    // The longest a frame shows: what a GIF frame's delay can say, 65535 centiseconds.
+    // A longer pause (a single drawing call that took longer at a slow speed) is cut to
+    // this, and the recording goes on from there.
+    static constexpr std::uint64_t kLongestFrameMs = 655'350;
 
     // The recording starts now, with graphics mode just open.
     // Its first frame is the screen at the first key read: the start screen comes up at
@@ -51,6 +55,7 @@ class RecordingTimeline {
     bool waiting_ = false;  // this key read is a wait
     bool key_was_read_ = false;
     std::uint64_t last_frame_ms_ = 0;
+    double cut_ms_ = 0;  // the time cut from pauses longer than a frame can show
 };
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/pace/recording_timeline.h"
 #include "platform/recording.h"
 #include "tests/core_support/capture.h"
 #include "tests/pace/fake_display.h"
@@ -113,6 +114,56 @@ TEST_P(RecordedWait, LastsWhatTheUserWaitedUpToThreeSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, RecordedWait,
                          testing::Values(WaitCase{700, 700}, WaitCase{5000, 3000}));
+
+// One drawing call that takes a long period time: the pause before its frame is cut to
+// what a GIF frame can show, and the frames after it keep their pace.
+struct LongCallCase {
+    double speed;
+    double call_ms;  // the call's period time
+};
+
+class LongDrawingCall : public testing::TestWithParam<LongCallCase> {};
+
+TEST_P(LongDrawingCall, ShowsNoFrameLongerThanAGifFrameCanSay) {
+    const auto [speed, call_ms] = GetParam();
+    FakeRecording recording;
+    RecordingTimeline timeline(recording, Speed(speed));
+    Framebuffer screen;
+    timeline.key_read(screen, 0);
+    timeline.key_taken(1000, 0);
+    timeline.drew(screen, call_ms);
+    // Then the drawing goes on, a frame's worth of period time per call.
+    const double frame_period_ms = RecordingTimeline::kFrameMs * speed;
+    for (int i = 1; i <= 3; ++i)
+        timeline.drew(screen, call_ms + i * frame_period_ms);
+    timeline.end(screen, call_ms + 3 * frame_period_ms);
+
+    const auto& frames = recording.frames;
+    ASSERT_EQ(frames.size(), 5u);
+    // The key's pause and the call's frames on the grid, or the longest frame.
+    const std::uint64_t pause = std::min<std::uint64_t>(
+        1000 + std::uint64_t(call_ms / speed) / 40 * 40, RecordingTimeline::kLongestFrameMs);
+    EXPECT_EQ(frames[1].at_ms - frames[0].at_ms, pause);
+    for (std::size_t i = 2; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].at_ms - frames[i - 1].at_ms, 40u) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, LongDrawingCall,
+                         testing::Values(LongCallCase{1.0 / 64, 10'000},
+                                         LongCallCase{1.0 / 64, 20'000}, LongCallCase{1, 1e6},
+                                         LongCallCase{64, 1e12}));
+
+// At the slowest speed the keys reach, a figure's recording holds no more frames than
+// its 25 a second, and none longer than a GIF frame can show.
+TEST(RecordingTimeline, AtTheSlowestSpeedFramesStayOnTheirGrid) {
+    const RecordedRun run = record_headless("Enter", 1.0 / 64);
+    const auto& frames = run.frames;
+    ASSERT_GE(frames.size(), 2u);
+    const std::uint64_t length = frames.back().at_ms - frames.front().at_ms;
+    EXPECT_LE(frames.size(), length / 40 + 4);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_LE(frames[i].at_ms - frames[i - 1].at_ms, RecordingTimeline::kLongestFrameMs);
+}
 
 }  // namespace
 }  // namespace qv::test
