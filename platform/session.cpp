@@ -129,9 +129,14 @@ void Session::present_when_due() {
 }
 
 void Session::set_speed(Speed speed) {
-    const double period = period_.now_ms();
+    double period = period_.now_ms();
+    if (pacer_) {
+        const double due_now = pacer_->set_speed(speed, backend_->now_ms(), period);
+        // While a call is held back to its time, the rest of the hold goes at the new
+        // speed, in the recording as on the display.
+        if (pacing()) period = due_now;
+    }
     speed_ = speed;
-    if (pacer_) pacer_->set_speed(speed, period);
     if (timeline_) timeline_->set_speed(speed, period);
     if (backend_) backend_->show_speed(speed.label());
 }
