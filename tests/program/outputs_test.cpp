@@ -63,6 +63,8 @@ TEST_P(BadOutputPaths, AreRefusedBeforeTheRun) {
     std::ofstream(out / "old.png") << "earlier";
     fs::create_hard_link(out / "old.png", out / "hard.png");
     fs::create_symlink("a.png", out / "link.png");
+    // Standard output goes to dir/stdout.txt; this names it too once the run has started.
+    fs::create_symlink("../stdout.txt", out / "stdout.gif");
     std::vector<std::string> args{"--headless", "--keys", "Enter"};
     for (std::string arg : GetParam().args)
         args.push_back(arg.starts_with("@") ? out.string() + arg.substr(1) : arg);
@@ -85,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, BadOutputPaths, testing::Values(
     BadPaths{"dots", {"--screenshot", "@/a.png", "--trace", "@/sub/../a.png"}, "name the same file"},
     BadPaths{"link", {"--screenshot", "@/link.png", "--trace", "@/a.png"}, "name the same file"},
     BadPaths{"hard", {"--screenshot", "@/hard.png", "--trace", "@/old.png"}, "name the same file"},
-    BadPaths{"gif", {"--record", "@/a.gif", "--trace", "@/a.gif"}, "--trace and --record name the same file"}),
+    BadPaths{"gif", {"--record", "@/a.gif", "--trace", "@/a.gif"}, "--trace and --record name the same file"},
+    BadPaths{"stdout", {"--trace", "-", "--record", "@/stdout.gif"}, "--trace and --record name the same file: "}),
     [](const auto& info) { return info.param.what; });
 // clang-format on
 
