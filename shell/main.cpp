@@ -1,6 +1,7 @@
 // quovendral: the line-art demo. Parses the options, prepares the platform and runs the
 // program exactly as it always ran: graphics mode, the menu, the figures.
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,12 @@ qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& out
     config.trace = outputs.trace_stream();
     config.on_trace_error = [&outputs](int error) { outputs.trace_failed(error); };
     config.recording = outputs.recording();
-    config.save_picture = [](const qv::Framebuffer& screen) { qv::save_numbered_picture(screen); };
+    // A picture never takes a name that one of the run's outputs will write.
+    std::vector<std::filesystem::path> outputs_named{options.screenshot, options.record};
+    if (options.trace != "-") outputs_named.emplace_back(options.trace);
+    config.save_picture = [outputs_named](const qv::Framebuffer& screen) {
+        qv::save_numbered_picture(screen, ".", stderr, outputs_named);
+    };
     config.on_end = [&outputs](int code, const qv::Framebuffer* screen) {
         return outputs.finish(code, screen);
     };

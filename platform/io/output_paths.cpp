@@ -31,24 +31,6 @@ fs::path written_file(const fs::path& path) {
     }
 }
 
-// The same file: one file under two names when both exist, otherwise the same path once
-// "." and ".." and the links along it are resolved.
-bool same_file(const fs::path& given_a, const fs::path& given_b) {
-    const fs::path a = written_file(given_a);
-    const fs::path b = written_file(given_b);
-    std::error_code error;
-    if (fs::exists(a, error) && fs::exists(b, error)) {
-        const bool same = fs::equivalent(a, b, error);
-        if (!error) return same;
-    }
-    // Made absolute first: a relative path with no existing part stays as it is.
-    const fs::path resolved_a = fs::weakly_canonical(fs::absolute(a, error), error);
-    if (error) return a.lexically_normal() == b.lexically_normal();
-    const fs::path resolved_b = fs::weakly_canonical(fs::absolute(b, error), error);
-    if (error) return a.lexically_normal() == b.lexically_normal();
-    return resolved_a == resolved_b;
-}
-
 // The file standard output writes to, when the trace goes there ("-"): the file opened
 // for it by the shell (`> same.gif`) is one file with the path that names it.
 bool is_standard_output(const fs::path& path) {
@@ -70,6 +52,22 @@ bool same_output(const Output& a, const Output& b) {
 }
 
 }  // namespace
+
+bool same_file(const fs::path& given_a, const fs::path& given_b) {
+    const fs::path a = written_file(given_a);
+    const fs::path b = written_file(given_b);
+    std::error_code error;
+    if (fs::exists(a, error) && fs::exists(b, error)) {
+        const bool same = fs::equivalent(a, b, error);
+        if (!error) return same;
+    }
+    // Made absolute first: a relative path with no existing part stays as it is.
+    const fs::path resolved_a = fs::weakly_canonical(fs::absolute(a, error), error);
+    if (error) return a.lexically_normal() == b.lexically_normal();
+    const fs::path resolved_b = fs::weakly_canonical(fs::absolute(b, error), error);
+    if (error) return a.lexically_normal() == b.lexically_normal();
+    return resolved_a == resolved_b;
+}
 
 std::optional<std::string> check_output_paths(const RunOutputs::Paths& paths) {
     if (!paths.screenshot.empty() && !ends_with_ignoring_case(paths.screenshot, ".png")) {

@@ -286,9 +286,13 @@ TEST_P(FullFileSystem, FailsOnlyTheOutputThatDoesNotFitWithTheSystemsReason) {
             continue;
         }
         if (file.starts_with("small/")) on_small.push_back(path.filename().string());
-        if (option == "--screenshot") EXPECT_TRUE(is_complete_png(path)) << file;
-        if (option == "--trace") EXPECT_TRUE(read_text(path).ends_with("ReadKey\n")) << file;
-        if (option == "--record") EXPECT_FALSE(read_gif(path).frames.empty()) << file;
+        if (option == "--screenshot") {
+            EXPECT_TRUE(is_complete_png(path)) << file;
+        } else if (option == "--trace") {
+            EXPECT_TRUE(read_text(path).ends_with("ReadKey\n")) << file;
+        } else {
+            EXPECT_FALSE(read_gif(path).frames.empty()) << file;
+        }
     }
     std::ranges::sort(on_small);
     std::vector<std::string> left;
