@@ -74,11 +74,15 @@ void Session::close_graphics() {
 void Session::drew() {
     // Called after every drawing call: the common case returns after a few tests, and the
     // rest stays out of line so that this stays small.
-    if (timeline_) timeline_->drew(screen, period_.now_ms());
     if (pacing()) {
+        // The recording takes the call's frame once the call has been held to its time,
+        // which a speed key meanwhile may change.
+        if (timeline_) timeline_->changed();
         hold_to_period();
+        if (timeline_) timeline_->drew(screen, period_.now_ms());
         return;
     }
+    if (timeline_) timeline_->drew(screen, period_.now_ms());
     if (++drawing_calls_ % kCallsPerClockCheck != 0) return;
     // Only an interactive display has a pacer, and shows the drawing; without one a
     // figure may draw for long before its next key read, and a signal ends it here.

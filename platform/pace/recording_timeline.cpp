@@ -9,8 +9,7 @@ RecordingTimeline::RecordingTimeline(Recording& recording, Speed speed)
     : recording_(recording), time_(speed) {}
 
 void RecordingTimeline::drew(const Framebuffer& screen, double period_ms) {
-    changed_ = true;
-    drawn_since_key_ = true;
+    changed();
     // At max speed, and before the first key, drawing takes no time: the screen shows at
     // the next key read.
     if (time_.speed().is_max() || !key_was_read_) return;

@@ -29,6 +29,14 @@ class RecordingTimeline {
     // After a drawing call: the screen as drawn up to period time `period_ms`.
     void drew(const Framebuffer& screen, double period_ms);
 
+    // A drawing call has changed the screen, and its frame waits for drew() until the
+    // call has been held back to its time (a speed key meanwhile re-times it); should the
+    // run end before, its last frame still shows the change.
+    void changed() {
+        changed_ = true;
+        drawn_since_key_ = true;
+    }
+
     void set_speed(Speed speed, double period_ms) { time_.set_speed(speed, period_ms); }
 
     // A key is about to be read: the screen shows as it is. A read with nothing drawn

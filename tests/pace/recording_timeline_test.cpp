@@ -115,6 +115,28 @@ TEST_P(RecordedWait, LastsWhatTheUserWaitedUpToThreeSeconds) {
 INSTANTIATE_TEST_SUITE_P(Waits, RecordedWait,
                          testing::Values(WaitCase{700, 700}, WaitCase{5000, 3000}));
 
+// Speed keys while a call is held back: the recording follows the display, the rest of
+// the hold re-timed at the new speed.
+TEST(RecordingTimeline, ASpeedChangeMidHoldShowsAsOnTheDisplay) {
+    FakeRecording recording;
+    DisplayLog log;
+    const InputEvent faster{.kind = InputEvent::Kind::Faster};
+    const std::vector<ScheduledEvent> presses(12, {1800, faster});
+    run_program_on(fake_display({.keys = {{.code = 13}}, .scheduled = presses}, log), "",
+                   [&](SessionConfig& config) {
+                       config.speed = 1.0 / 64;
+                       config.recording = &recording;
+                   });
+    ASSERT_EQ(log.keys.size(), 1u);
+    ASSERT_EQ(log.waits_ms.size(), 2u);
+    const double shown_ms = double(log.waits_ms[1] - log.keys[0].at_ms);
+    // The menu's frame, the pause of the user's 700 ms, then the figure.
+    const auto& frames = recording.frames;
+    ASSERT_GE(frames.size(), 3u);
+    const double recorded_ms = double(frames.back().at_ms - frames.front().at_ms) - 700;
+    EXPECT_NEAR(recorded_ms, shown_ms, 0.1 * shown_ms + 40);
+}
+
 // One drawing call that takes a long period time: the pause before its frame is cut to
 // what a GIF frame can show, and the frames after it keep their pace.
 struct LongCallCase {

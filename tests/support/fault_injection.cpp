@@ -13,6 +13,9 @@ ProcessOptions with_injection(const std::string& injection, std::vector<std::str
                     "-e",     "inject=" + injection};
     options.argv.insert(options.argv.end(), std::make_move_iterator(args.begin()),
                         std::make_move_iterator(args.end()));
+    // The sanitizer build's leak check cannot work under a tracer and would end the
+    // program with its own error.
+    options.environment = {{"LSAN_OPTIONS", "detect_leaks=0"}};
     return options;
 }
 
