@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -56,10 +55,11 @@ class PictureFile {
         }
     }
     ~PictureFile() {
-        if (stream_)
+        if (stream_ != nullptr) {
             std::fclose(stream_);
-        else if (fd_ >= 0)
+        } else if (fd_ >= 0) {
             ::close(fd_);
+        }
         if (!named_.empty()) ::unlink(named_.c_str());
     }
     PictureFile(const PictureFile&) = delete;
