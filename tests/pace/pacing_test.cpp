@@ -156,8 +156,8 @@ class SpeedKeyWhileDrawing : public testing::TestWithParam<SpeedKeyCase> {};
 
 TEST_P(SpeedKeyWhileDrawing, ChangesThePaceOfTheRest) {
     const SpeedKeyCase& key = GetParam();
-    const std::vector<ScheduledEvent> presses(
-        std::size_t(key.presses), {std::uint64_t(key.after_ms), {.kind = key.kind}});
+    const std::vector<ScheduledEvent> presses(std::size_t(key.presses),
+                                              {std::uint64_t(key.after_ms), {.kind = key.kind}});
     const FigureRun run = run_line1(key.speed, presses);
     const double left_ms = run.period_ms - key.after_ms * key.speed;
     const double expected = key.after_ms + (key.new_speed == 0 ? 0 : left_ms / key.new_speed);
