@@ -80,14 +80,23 @@ void Session::close_graphics() {
 void Session::drew() {
     // Called after every drawing call: the common case returns after a few tests, and the
     // rest stays out of line so that this stays small.
-    if (timeline_) timeline_->drew(screen, period_.now_ms());
-    if (!pacer_) return;  // only an interactive display has one, and shows the drawing
     if (pacing()) {
+        // The recording takes the call's frame once the call has been held to its time,
+        // which a speed key meanwhile may change.
+        if (timeline_) timeline_->changed();
         hold_to_period();
+        if (timeline_) timeline_->drew(screen, period_.now_ms());
         return;
     }
+    if (timeline_) timeline_->drew(screen, period_.now_ms());
     if (++drawing_calls_ % kCallsPerClockCheck != 0) return;
-    present_if_frame_over();
+    // Only an interactive display has a pacer, and shows the drawing; without one a
+    // figure may draw for long before its next key read, and a signal ends it here.
+    if (pacer_) {
+        present_if_frame_over();
+    } else {
+        check_interrupt();
+    }
 }
 
 void Session::present_if_frame_over() {
@@ -130,9 +139,14 @@ void Session::present_when_due() {
 }
 
 void Session::set_speed(Speed speed) {
-    const double period = period_.now_ms();
+    double period = period_.now_ms();
+    if (pacer_) {
+        const double due_now = pacer_->set_speed(speed, backend_->now_ms(), period);
+        // While a call is held back to its time, the rest of the hold goes at the new
+        // speed, in the recording as on the display.
+        if (pacing()) period = due_now;
+    }
     speed_ = speed;
-    if (pacer_) pacer_->set_speed(speed, period);
     if (timeline_) timeline_->set_speed(speed, period);
     if (backend_) backend_->show_speed(speed.label());
 }

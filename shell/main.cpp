@@ -2,6 +2,7 @@
 // program exactly as it always ran: graphics mode, the menu, the figures.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -26,7 +27,12 @@ qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& out
     config.trace = outputs.trace_stream();
     config.on_trace_error = [&outputs](int error) { outputs.trace_failed(error); };
     config.recording = outputs.recording();
-    config.save_picture = [](const qv::Framebuffer& screen) { qv::save_numbered_picture(screen); };
+    // A picture never takes a name that one of the run's outputs will write.
+    std::vector<std::filesystem::path> outputs_named{options.screenshot, options.record};
+    if (options.trace != "-") outputs_named.emplace_back(options.trace);
+    config.save_picture = [outputs_named](const qv::Framebuffer& screen) {
+        qv::save_numbered_picture(screen, ".", stderr, outputs_named);
+    };
     config.on_end = [&outputs](int code, const qv::Framebuffer* screen) {
         return outputs.finish(code, screen);
     };

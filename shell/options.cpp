@@ -41,11 +41,15 @@ std::optional<int> parse_scale(std::string_view text) {
     return value;
 }
 
-// A positive number (0.25, 4, 1e1) or "max", which is 0: no pacing at all.
-std::optional<double> parse_speed(std::string_view text) {
-    if (text == "max") return 0.0;
-    // strtod wants a terminated string and accepts leading spaces, which a number here
-    // may not have; the program never changes the C locale, so the point is '.'.
+// What the speed keys reach: 1/64 to 64.
+constexpr double kSlowestSpeed = 1.0 / 64;
+constexpr double kFastestSpeed = 64;
+
+// A plain number: digits with a point and an exponent (0.25, 4, 1e1), nothing else.
+std::optional<double> parse_number(std::string_view text) {
+    // strtod wants a terminated string and accepts leading spaces, "nan" and "inf", which
+    // a number here may not have; the program never changes the C locale, so the point
+    // is '.'.
     const std::string digits(text);
     if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string::npos) {
         return std::nullopt;
@@ -53,7 +57,23 @@ std::optional<double> parse_speed(std::string_view text) {
     char* end = nullptr;
     const double value = std::strtod(digits.c_str(), &end);
     if (end != digits.c_str() + digits.size()) return std::nullopt;
-    if (!(value > 0) || value > 1e6) return std::nullopt;
+    return value;
+}
+
+// A number or a fraction (1/64) from 1/64 to 64, or "max", which is 0: no pacing at all.
+std::optional<double> parse_speed(std::string_view text) {
+    if (text == "max") return 0.0;
+    const auto slash = text.find('/');
+    const auto numerator = parse_number(text.substr(0, slash));
+    if (!numerator) return std::nullopt;
+    double value = *numerator;
+    if (slash != std::string_view::npos) {
+        const auto denominator = parse_number(text.substr(slash + 1));
+        if (!denominator) return std::nullopt;
+        value /= *denominator;
+    }
+    // Written so that NaN fails too.
+    if (!(value >= kSlowestSpeed && value <= kFastestSpeed)) return std::nullopt;
     return value;
 }
 
@@ -110,7 +130,8 @@ std::optional<OptionsError> apply(std::string_view name, std::string_view value,
     } else if (name == "--speed") {
         const auto speed = parse_speed(value);
         if (!speed)
-            return error("--speed takes a positive number or 'max', not '" + shown(value) + "'");
+            return error("--speed takes a number or a fraction from 1/64 to 64, or 'max', not '" +
+                         shown(value) + "'");
         options.speed = *speed;
     } else if (name == "--autoplay") {
         options.autoplay = parse_seconds(value);
@@ -187,8 +208,9 @@ Options:
   --screenshot FILE.png  when the program ends, write the screen as an indexed PNG
   --trace FILE        write every graphics and keyboard call to FILE (- for standard output)
   --record FILE.gif   write the run as an animated GIF, as it was seen at the chosen speed
-  --speed X           drawing speed: 1 is a 33 MHz 486 of 1993, 0.25 four times slower,
-                      4 four times faster, max as fast as this machine can (default 1)
+  --speed X           drawing speed: 1 is a 33 MHz 486 of 1993, 0.25 or 1/4 four times
+                      slower, 4 four times faster, from 1/64 to 64; max as fast as this
+                      machine can (default 1)
   --scale N           window size N x 1024 by N x 768, N from 1 to 8 (default: the
                       largest that fits)
   --show NAME         select the figure NAME (Line.1 ... Flowers) and draw it at the start,

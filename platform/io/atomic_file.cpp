@@ -38,17 +38,6 @@ fs::path directory_of(const fs::path& file) {
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-// A short name nobody else is likely to pick, hidden in directory listings.
-fs::path temporary_name(const fs::path& directory) {
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> digit(0, sizeof kDigits - 2);
-    std::string name = ".qv-";
-    for (int i = 0; i < 8; ++i)
-        name += kDigits[digit(random)];
-    return directory / name;
-}
-
 // The errors that mean "this file system (or kernel) has no O_TMPFILE".
 bool unnamed_unsupported(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
@@ -81,6 +70,24 @@ int close_descriptor(void* cookie) {
 }
 
 }  // namespace
+
+fs::path temporary_name(const fs::path& directory) {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> digit(0, sizeof kDigits - 2);
+    std::string name = ".qv-";
+    for (int i = 0; i < 8; ++i)
+        name += kDigits[digit(random)];
+    return directory / name;
+}
+
+int link_unnamed_file(int fd, const fs::path& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    // Without /proc, AT_EMPTY_PATH does the same (it needs privileges).
+    if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    return errno;
+}
 
 fs::path follow_links(const fs::path& target) {
     fs::path path = target;
@@ -176,15 +183,8 @@ void AtomicFile::commit() {
 }
 
 void AtomicFile::link_into_place() {
-    const int fd = descriptor_.fd;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     const auto link_as = [&](const fs::path& name) {
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return 0;
-        // Without /proc, AT_EMPTY_PATH does the same (it needs privileges).
-        if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
-            return 0;
-        return errno;
+        return link_unnamed_file(descriptor_.fd, name);
     };
     int error = link_as(destination_);
     if (error == 0) return;

@@ -20,6 +20,15 @@ namespace qv {
 // <path>: <reason>") for a loop of links.
 std::filesystem::path follow_links(const std::filesystem::path& path);
 
+// Gives the file without a name open on `fd` (opened with O_TMPFILE) the name `name`,
+// which must not exist yet: nothing is ever replaced. Returns 0, or the system's error
+// number (EEXIST when the name is taken).
+int link_unnamed_file(int fd, const std::filesystem::path& name);
+
+// A short hidden name in `directory` that nobody else is likely to pick, for a named
+// temporary file.
+std::filesystem::path temporary_name(const std::filesystem::path& directory);
+
 class AtomicFile {
   public:
     // How the temporary file is made: without a name where the file system supports it

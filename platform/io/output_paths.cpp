@@ -1,5 +1,8 @@
 #include "platform/io/output_paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <filesystem>
 #include <stdexcept>
@@ -28,8 +31,28 @@ fs::path written_file(const fs::path& path) {
     }
 }
 
-// The same file: one file under two names when both exist, otherwise the same path once
-// "." and ".." and the links along it are resolved.
+// The file standard output writes to, when the trace goes there ("-"): the file opened
+// for it by the shell (`> same.gif`) is one file with the path that names it.
+bool is_standard_output(const fs::path& path) {
+    struct stat output {};
+    struct stat file {};
+    if (::fstat(STDOUT_FILENO, &output) != 0 || ::stat(path.c_str(), &file) != 0) return false;
+    return output.st_dev == file.st_dev && output.st_ino == file.st_ino;
+}
+
+struct Output {
+    std::string_view option;
+    std::string_view path;  // empty: none
+    bool standard_output = false;
+};
+
+bool same_output(const Output& a, const Output& b) {
+    if (a.standard_output) return is_standard_output(b.path);
+    return same_file(a.path, b.path);
+}
+
+}  // namespace
+
 bool same_file(const fs::path& given_a, const fs::path& given_b) {
     const fs::path a = written_file(given_a);
     const fs::path b = written_file(given_b);
@@ -46,13 +69,6 @@ bool same_file(const fs::path& given_a, const fs::path& given_b) {
     return resolved_a == resolved_b;
 }
 
-struct Output {
-    std::string_view option;
-    std::string_view path;  // empty: none
-};
-
-}  // namespace
-
 std::optional<std::string> check_output_paths(const RunOutputs::Paths& paths) {
     if (!paths.screenshot.empty() && !ends_with_ignoring_case(paths.screenshot, ".png")) {
         return "--screenshot writes PNG; the file name must end in .png, not '" + paths.screenshot +
@@ -61,14 +77,13 @@ std::optional<std::string> check_output_paths(const RunOutputs::Paths& paths) {
     if (!paths.record.empty() && !ends_with_ignoring_case(paths.record, ".gif")) {
         return "--record writes GIF; the file name must end in .gif, not '" + paths.record + "'";
     }
-    const std::array<Output, 3> outputs{
-        {{"--trace", paths.trace == "-" ? std::string_view() : paths.trace},
-         {"--record", paths.record},
-         {"--screenshot", paths.screenshot}}};
+    const std::array<Output, 3> outputs{{{"--trace", paths.trace, paths.trace == "-"},
+                                         {"--record", paths.record},
+                                         {"--screenshot", paths.screenshot}}};
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         for (std::size_t j = i + 1; j < outputs.size(); ++j) {
             if (outputs[i].path.empty() || outputs[j].path.empty()) continue;
-            if (!same_file(outputs[i].path, outputs[j].path)) continue;
+            if (!same_output(outputs[i], outputs[j])) continue;
             return std::string(outputs[i].option) + " and " + std::string(outputs[j].option) +
                    " name the same file: " + std::string(outputs[j].path);
         }

@@ -1,14 +1,23 @@
+// The picture is written to a file without a name (O_TMPFILE) in the directory, made
+// durable, and then linked to the first free number; a link never replaces an existing
+// name, so a number taken meanwhile by another process only moves the picture on to the
+// next. A killed process leaves nothing behind. Where the file system has no unnamed
+// files, a hidden named one is linked the same way and then removed.
 #include "platform/io/picture_saver.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <variant>
 
+#include "platform/io/atomic_file.h"
+#include "platform/io/output_paths.h"
 #include "platform/io/png_writer.h"
 
 namespace qv {
@@ -18,6 +27,7 @@ namespace fs = std::filesystem;
 
 // Far more pictures than anyone saves; the search for a free number ends there.
 constexpr int kMaxNumber = 99999;
+constexpr int kAttempts = 100;
 
 fs::path numbered_name(int number) {
     char name[32];
@@ -25,61 +35,114 @@ fs::path numbered_name(int number) {
     return name;
 }
 
-struct Created {
-    fs::path path;
-    int fd = -1;
-};
-
-// Creates the first free numbered file; O_EXCL makes taking the name one step that no
-// other process can share.
-Created create_numbered(const fs::path& directory) {
-    for (int number = 1; number <= kMaxNumber; ++number) {
-        const fs::path path = directory / numbered_name(number);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return {path, fd};
-        if (errno != EEXIST) {
-            throw std::runtime_error("cannot save " + path.string() + ": " + std::strerror(errno));
+// The picture's contents before it has a name: an unnamed file, or a hidden named one
+// that is removed when this goes away.
+class PictureFile {
+  public:
+    explicit PictureFile(const fs::path& directory) {
+        fd_ = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            throw std::runtime_error(std::strerror(errno));
+        }
+        for (int attempt = 0; fd_ < 0; ++attempt) {
+            const fs::path name = temporary_name(directory);
+            fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ >= 0) {
+                named_ = name;
+            } else if (errno != EEXIST || attempt == kAttempts) {
+                throw std::runtime_error(std::strerror(errno));
+            }
         }
     }
-    throw std::runtime_error("cannot save a picture in " + directory.string() +
-                             ": every number is taken");
+    ~PictureFile() {
+        if (stream_ != nullptr) {
+            std::fclose(stream_);
+        } else if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        if (!named_.empty()) ::unlink(named_.c_str());
+    }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    // Writes the picture and makes it durable; throws std::runtime_error with the reason.
+    void write(const Framebuffer& screen) {
+        stream_ = ::fdopen(fd_, "wb");
+        if (stream_ == nullptr) throw std::runtime_error(std::strerror(errno));
+        write_indexed_png(stream_, screen);
+        if (std::fflush(stream_) != 0 || ::fsync(fd_) != 0) {
+            throw std::runtime_error(std::strerror(errno));
+        }
+    }
+
+    // Gives the picture the name `path` unless it exists; returns 0 or the system's error
+    // number (EEXIST when the name is taken).
+    int link_as(const fs::path& path) const {
+        if (named_.empty()) return link_unnamed_file(fd_, path);
+        return ::link(named_.c_str(), path.c_str()) == 0 ? 0 : errno;
+    }
+
+  private:
+    int fd_ = -1;
+    std::FILE* stream_ = nullptr;  // owns fd_ once made
+    fs::path named_;               // empty for an unnamed file
+};
+
+bool is_reserved(const fs::path& path, const std::vector<fs::path>& reserved) {
+    return std::ranges::any_of(reserved, [&](const fs::path& output) {
+        return !output.empty() && same_file(path, output);
+    });
 }
 
-void write_png(const Created& created, const Framebuffer& screen) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(::fdopen(created.fd, "wb"),
-                                                              &std::fclose);
-    if (!out) {
-        const int error = errno;
-        ::close(created.fd);
-        throw std::runtime_error(std::strerror(error));
+// The first number that no file has and no output names: where the picture goes unless
+// another process takes it first.
+fs::path first_free(const fs::path& directory, const std::vector<fs::path>& reserved) {
+    std::error_code error;
+    for (int number = 1; number < kMaxNumber; ++number) {
+        const fs::path path = directory / numbered_name(number);
+        if (!fs::exists(fs::symlink_status(path, error)) && !is_reserved(path, reserved)) {
+            return path;
+        }
     }
-    write_indexed_png(out.get(), screen);
-    if (std::fflush(out.get()) != 0 || ::fsync(created.fd) != 0) {
-        throw std::runtime_error(std::strerror(errno));
+    return directory / numbered_name(kMaxNumber);
+}
+
+// Links the complete picture to the first free number that no output names; returns the
+// name, or the one-line message saying why none could be given.
+std::variant<fs::path, std::string> name_picture(const PictureFile& picture,
+                                                 const fs::path& directory,
+                                                 const std::vector<fs::path>& reserved) {
+    for (int number = 1; number <= kMaxNumber; ++number) {
+        const fs::path path = directory / numbered_name(number);
+        if (is_reserved(path, reserved)) continue;
+        const int error = picture.link_as(path);
+        if (error == 0) return path;
+        if (error != EEXIST) return "cannot save " + path.string() + ": " + std::strerror(error);
     }
+    return "cannot save a picture in " + directory.string() + ": every number is taken";
 }
 
 }  // namespace
 
 std::optional<fs::path> save_numbered_picture(const Framebuffer& screen, const fs::path& directory,
-                                              std::FILE* messages) {
-    Created created;
+                                              std::FILE* messages,
+                                              const std::vector<fs::path>& reserved) {
+    std::variant<fs::path, std::string> named;
     try {
-        created = create_numbered(directory);
-        write_png(created, screen);
+        PictureFile picture(directory);
+        picture.write(screen);
+        named = name_picture(picture, directory, reserved);
     } catch (const std::runtime_error& error) {
-        // A half-written picture is removed; the run goes on.
-        if (!created.path.empty()) ::unlink(created.path.c_str());
-        const std::string what = created.path.empty()
-                                     ? std::string(error.what())
-                                     : "cannot save " + created.path.string() + ": " + error.what();
-        std::fprintf(messages, "quovendral: %s\n", what.c_str());
+        named = "cannot save " + first_free(directory, reserved).string() + ": " + error.what();
+    }
+    if (const auto* failure = std::get_if<std::string>(&named)) {
+        std::fprintf(messages, "quovendral: %s\n", failure->c_str());
         return std::nullopt;
     }
-    const std::string shown =
-        directory == "." ? created.path.filename().string() : created.path.string();
+    const fs::path& saved = std::get<fs::path>(named);
+    const std::string shown = directory == "." ? saved.filename().string() : saved.string();
     std::fprintf(messages, "quovendral: saved %s\n", shown.c_str());
-    return created.path;
+    return saved;
 }
 
 }  // namespace qv

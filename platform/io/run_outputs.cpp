@@ -43,14 +43,17 @@ class FileOutputs final : public RunOutputs {
     }
 
     int finish(int code, const Framebuffer* screen) override {
-        // Each on its own: a trace that failed does not cost the screenshot.
+        // Each on its own: a trace that failed does not cost the screenshot. Each is
+        // closed as soon as it is done, and one that was not completed is removed then
+        // (the process ends without unwinding), so the space it took on a shared disk is
+        // free for the next.
         bool complete = finish_trace();
+        trace_file_.reset();
         if (screen != nullptr) {
             complete = finish_recording(*screen) && complete;
+            recorder_.reset();
             complete = finish_screenshot(*screen) && complete;
         }
-        // Whatever was not completed is removed now: the process ends without unwinding.
-        trace_file_.reset();
         recorder_.reset();
         screenshot_.reset();
         return complete ? code : 2;

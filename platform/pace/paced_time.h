@@ -23,7 +23,24 @@ class PacedTime {
         period_at_origin_ = period_ms;
     }
 
-    // A new speed for the work still to come; what is done keeps its time.
+    // A new speed from `now` on, with the work done up to `period_ms`. What is due by now
+    // keeps its time; the rest, the work not yet due (a drawing call being held back to
+    // its time), takes what is left of its time at the new speed. Returns the period time
+    // due now, from where the new speed counts (`period_ms` when all of it is due).
+    double set_speed(Speed speed, double now, double period_ms) {
+        double from = period_ms;
+        if (!speed_.is_max() && now < due(period_ms)) {
+            from = period_at_origin_ + (now - origin_) * speed_.factor();
+            restart(now, from);
+        } else {
+            restart(due(period_ms), period_ms);
+        }
+        speed_ = speed;
+        return from;
+    }
+
+    // A new speed for the work still to come, counted from period time `period_ms`; what
+    // is done by then keeps its time.
     void set_speed(Speed speed, double period_ms) {
         restart(due(period_ms), period_ms);
         speed_ = speed;

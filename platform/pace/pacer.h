@@ -44,7 +44,12 @@ class Pacer {
     // The time of the next frame: once next_frame has no more, the screen is due by then.
     std::uint64_t next_frame_ms() const;
 
-    void set_speed(Speed speed, double period_ms) { time_.set_speed(speed, period_ms); }
+    // A new speed at wall-clock time `now_ms`, with the work done up to `period_ms`: the
+    // screen not yet due (the call being held) takes the rest of its time at the new
+    // speed. Returns the period time due now, from where the new speed counts.
+    double set_speed(Speed speed, std::uint64_t now_ms, double period_ms) {
+        return time_.set_speed(speed, double(now_ms), period_ms);
+    }
 
   private:
     PacedTime time_;

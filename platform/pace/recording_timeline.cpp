@@ -9,8 +9,7 @@ RecordingTimeline::RecordingTimeline(Recording& recording, Speed speed)
     : recording_(recording), time_(speed) {}
 
 void RecordingTimeline::drew(const Framebuffer& screen, double period_ms) {
-    changed_ = true;
-    drawn_since_key_ = true;
+    changed();
     // At max speed, and before the first key, drawing takes no time: the screen shows at
     // the next key read.
     if (time_.speed().is_max() || !key_was_read_) return;
@@ -37,8 +36,11 @@ void RecordingTimeline::end(const Framebuffer& screen, double period_ms) {
 }
 
 void RecordingTimeline::show(const Framebuffer& screen, double at) {
-    // Whole milliseconds, never going back.
-    last_frame_ms_ = std::max(last_frame_ms_, std::uint64_t(std::floor(at)));
+    // Whole milliseconds, never going back, and never further on than a frame can show.
+    const double latest = double(last_frame_ms_ + kLongestFrameMs);
+    const double time = std::max(double(last_frame_ms_), std::floor(at - cut_ms_));
+    if (time > latest) cut_ms_ += time - latest;
+    last_frame_ms_ = std::uint64_t(std::min(time, latest));
     recording_.frame(screen, last_frame_ms_);
     changed_ = false;
 }

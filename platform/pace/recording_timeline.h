@@ -16,6 +16,10 @@ namespace qv {
 class RecordingTimeline {
   public:
     static constexpr double kFrameMs = 40;  // 25 frames per second
+    // The longest a frame shows: what a GIF frame's delay can say, 65535 centiseconds.
+    // A longer pause (a single drawing call that took longer at a slow speed) is cut to
+    // this, and the recording goes on from there.
+    static constexpr std::uint64_t kLongestFrameMs = 655'350;
 
     // The recording starts now, with graphics mode just open.
     // Its first frame is the screen at the first key read: the start screen comes up at
@@ -24,6 +28,14 @@ class RecordingTimeline {
 
     // After a drawing call: the screen as drawn up to period time `period_ms`.
     void drew(const Framebuffer& screen, double period_ms);
+
+    // A drawing call has changed the screen, and its frame waits for drew() until the
+    // call has been held back to its time (a speed key meanwhile re-times it); should the
+    // run end before, its last frame still shows the change.
+    void changed() {
+        changed_ = true;
+        drawn_since_key_ = true;
+    }
 
     void set_speed(Speed speed, double period_ms) { time_.set_speed(speed, period_ms); }
 
@@ -51,6 +63,7 @@ class RecordingTimeline {
     bool waiting_ = false;  // this key read is a wait
     bool key_was_read_ = false;
     std::uint64_t last_frame_ms_ = 0;
+    double cut_ms_ = 0;  // the time cut from pauses longer than a frame can show
 };
 
 }  // namespace qv

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <set>
 #include <string>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_dir.h"
 
@@ -88,6 +92,85 @@ TEST(PictureSaver, TwoSaversAtOnceNeverShareANumber) {
         expected.push_back(name);
     }
     EXPECT_EQ(dir.entries(), expected);
+}
+
+// The names the run's own outputs will write are passed over, however they are spelt;
+// existing files are passed over too.
+struct TakenCase {
+    const char* what;
+    std::vector<std::string> existing;
+    std::vector<std::string> reserved;  // "@" stands for the directory
+    std::string saved;
+};
+
+// clang-format off
+const TakenCase kTakenCases[] = {
+    {"free",                {},                     {},                                  "quovendral-001.png"},
+    {"existing",            {"quovendral-001.png"}, {},                                  "quovendral-002.png"},
+    {"an output's name",    {},                     {"@/quovendral-001.png"},            "quovendral-002.png"},
+    {"spelt with dots",     {},                     {"@/sub/../quovendral-001.png"},     "quovendral-002.png"},
+    {"through a link",      {},                     {"@/link.png"},                      "quovendral-002.png"},
+    {"two outputs",         {"quovendral-002.png"}, {"@/quovendral-001.png", "@/quovendral-003.png"}, "quovendral-004.png"},
+    {"another name",        {},                     {"@/shot.png", ""},                  "quovendral-001.png"},
+};
+// clang-format on
+
+TEST(PictureSaver, PassesOverExistingFilesAndTheRunsOutputs) {
+    for (const auto& c : kTakenCases) {
+        const test::TempDir dir;
+        fs::create_directory(dir.path() / "sub");
+        fs::create_symlink("quovendral-001.png", dir.path() / "link.png");
+        for (const auto& name : c.existing)
+            std::ofstream(dir.path() / name) << "kept";
+        std::vector<fs::path> reserved;
+        for (const auto& name : c.reserved)
+            reserved.push_back(name.starts_with("@") ? dir.path().string() + name.substr(1) : name);
+        const Messages messages;
+        EXPECT_EQ(save_numbered_picture(picture(), dir.path(), messages.get(), reserved),
+                  dir.path() / c.saved)
+            << c.what;
+        for (const auto& name : c.existing)
+            EXPECT_EQ(test::read_text(dir.path() / name), "kept") << c.what;
+    }
+}
+
+std::vector<std::string> names_in(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Killed at the `when`th write of the picture: nothing is left under any name.
+class KilledWhileSaving : public testing::TestWithParam<int> {};
+
+TEST_P(KilledWhileSaving, LeavesNoPicture) {
+    const test::TempDir dir;
+    if (const auto reason = test::fault_injection_unavailable(dir)) GTEST_SKIP() << *reason;
+    const fs::path pictures = dir.path() / "pictures";
+    fs::create_directory(pictures);
+    const std::string injection = "write:signal=SIGKILL:when=" + std::to_string(GetParam());
+    const test::ProcessResult result = test::run_process(
+        test::with_injection(injection, {QUOVENDRAL_SAVE_PICTURE_PROBE, pictures.string()}),
+        std::chrono::seconds(60), dir.path());
+    EXPECT_EQ(result.exit_code, 128 + SIGKILL) << result.err;
+    EXPECT_EQ(names_in(pictures), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, KilledWhileSaving, testing::Values(1, 2, 20));
+
+TEST(PictureSaver, SavedByItselfIsComplete) {
+    const test::TempDir dir;
+    const fs::path pictures = dir.path() / "pictures";
+    fs::create_directory(pictures);
+    test::ProcessOptions options;
+    options.argv = {QUOVENDRAL_SAVE_PICTURE_PROBE, pictures.string()};
+    const test::ProcessResult result =
+        test::run_process(options, std::chrono::seconds(60), dir.path());
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(names_in(pictures), std::vector<std::string>{"quovendral-001.png"});
+    EXPECT_EQ(test::read_indexed_png(pictures / "quovendral-001.png").width, 1024);
 }
 
 TEST(PictureSaver, AFailureIsOneLineAndNoFile) {

@@ -140,10 +140,15 @@ TEST(PacedLine1, ASlowDisplayGetsItsPresentsSpacedOut) {
     }
 }
 
-// A speed key 100 ms into the figure: what is left draws at the new speed.
+// Speed keys pressed a while into the figure, all at once: what is left draws at the new
+// speed, the rest of the drawing call being held for included. Line.1 starts by clearing
+// its drawing area, one call of 115 ms of period time; the keys come during it.
 struct SpeedKeyCase {
+    double speed;
     InputEvent::Kind kind;
-    double new_speed;
+    int presses;
+    double after_ms;
+    double new_speed;  // 0: max
     const char* new_label;
 };
 
@@ -151,16 +156,25 @@ class SpeedKeyWhileDrawing : public testing::TestWithParam<SpeedKeyCase> {};
 
 TEST_P(SpeedKeyWhileDrawing, ChangesThePaceOfTheRest) {
     const SpeedKeyCase& key = GetParam();
-    constexpr double kAfterMs = 100;
-    const FigureRun run = run_line1(1, {{std::uint64_t(kAfterMs), {.kind = key.kind}}});
-    const double expected = kAfterMs + (run.period_ms - kAfterMs) / key.new_speed;
-    EXPECT_NEAR(run.wall_ms, expected, 0.1 * expected);
-    EXPECT_EQ(run.log.speeds, (std::vector<std::string>{"1×", key.new_label}));
+    const std::vector<ScheduledEvent> presses(std::size_t(key.presses),
+                                              {std::uint64_t(key.after_ms), {.kind = key.kind}});
+    const FigureRun run = run_line1(key.speed, presses);
+    const double left_ms = run.period_ms - key.after_ms * key.speed;
+    const double expected = key.after_ms + (key.new_speed == 0 ? 0 : left_ms / key.new_speed);
+    EXPECT_NEAR(run.wall_ms, expected, 0.1 * expected + 20);
+    EXPECT_EQ(run.log.speeds.size(), std::size_t(key.presses) + 1);
+    EXPECT_EQ(run.log.speeds.back(), key.new_label);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SpeedKeyWhileDrawing,
-                         testing::Values(SpeedKeyCase{InputEvent::Kind::Faster, 2, "2×"},
-                                         SpeedKeyCase{InputEvent::Kind::Slower, 0.5, "1/2×"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Keys, SpeedKeyWhileDrawing, testing::Values(
+    SpeedKeyCase{1,        InputEvent::Kind::Faster, 1,  100,  2,    "2×"},
+    SpeedKeyCase{1,        InputEvent::Kind::Slower, 1,  100,  0.5,  "1/2×"},
+    SpeedKeyCase{1,        InputEvent::Kind::Slower, 2,  50,   0.25, "1/4×"},
+    SpeedKeyCase{1.0 / 64, InputEvent::Kind::Faster, 12, 1800, 64,   "64×"},
+    SpeedKeyCase{1.0 / 64, InputEvent::Kind::Faster, 13, 1800, 0,    "max"},
+    SpeedKeyCase{1.0 / 64, InputEvent::Kind::Faster, 6,  3000, 1,    "1×"}));
+// clang-format on
 
 TEST(PacedBreak, EndsTheRunWithinAFrameAndTracesAsAlways) {
     constexpr std::uint64_t kAfterMs = 100;

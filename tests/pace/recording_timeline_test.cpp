@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/pace/recording_timeline.h"
 #include "platform/recording.h"
 #include "tests/core_support/capture.h"
 #include "tests/pace/fake_display.h"
@@ -155,6 +156,78 @@ INSTANTIATE_TEST_SUITE_P(Faces, RecordedAutoplay,
                          testing::Values(AutoplayRecordingCase{"Headless", false, 11},
                                          AutoplayRecordingCase{"Display", true, 4}),
                          [](const auto& info) { return std::string(info.param.face); });
+
+// Speed keys while a call is held back: the recording follows the display, the rest of
+// the hold re-timed at the new speed.
+TEST(RecordingTimeline, ASpeedChangeMidHoldShowsAsOnTheDisplay) {
+    FakeRecording recording;
+    DisplayLog log;
+    const InputEvent faster{.kind = InputEvent::Kind::Faster};
+    const std::vector<ScheduledEvent> presses(12, {1800, faster});
+    run_program_on(fake_display({.keys = {{.code = 13}}, .scheduled = presses}, log), "",
+                   [&](SessionConfig& config) {
+                       config.speed = 1.0 / 64;
+                       config.recording = &recording;
+                   });
+    ASSERT_EQ(log.keys.size(), 1u);
+    ASSERT_EQ(log.waits_ms.size(), 2u);
+    const double shown_ms = double(log.waits_ms[1] - log.keys[0].at_ms);
+    // The menu's frame, the pause of the user's 700 ms, then the figure.
+    const auto& frames = recording.frames;
+    ASSERT_GE(frames.size(), 3u);
+    const double recorded_ms = double(frames.back().at_ms - frames.front().at_ms) - 700;
+    EXPECT_NEAR(recorded_ms, shown_ms, 0.1 * shown_ms + 40);
+}
+
+// One drawing call that takes a long period time: the pause before its frame is cut to
+// what a GIF frame can show, and the frames after it keep their pace.
+struct LongCallCase {
+    double speed;
+    double call_ms;  // the call's period time
+};
+
+class LongDrawingCall : public testing::TestWithParam<LongCallCase> {};
+
+TEST_P(LongDrawingCall, ShowsNoFrameLongerThanAGifFrameCanSay) {
+    const auto [speed, call_ms] = GetParam();
+    FakeRecording recording;
+    RecordingTimeline timeline(recording, Speed(speed));
+    Framebuffer screen;
+    timeline.key_read(screen, 0);
+    timeline.key_taken(1000, 0);
+    timeline.drew(screen, call_ms);
+    // Then the drawing goes on, a frame's worth of period time per call.
+    const double frame_period_ms = RecordingTimeline::kFrameMs * speed;
+    for (int i = 1; i <= 3; ++i)
+        timeline.drew(screen, call_ms + i * frame_period_ms);
+    timeline.end(screen, call_ms + 3 * frame_period_ms);
+
+    const auto& frames = recording.frames;
+    ASSERT_EQ(frames.size(), 5u);
+    // The key's pause and the call's frames on the grid, or the longest frame.
+    const std::uint64_t pause = std::min<std::uint64_t>(
+        1000 + std::uint64_t(call_ms / speed) / 40 * 40, RecordingTimeline::kLongestFrameMs);
+    EXPECT_EQ(frames[1].at_ms - frames[0].at_ms, pause);
+    for (std::size_t i = 2; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].at_ms - frames[i - 1].at_ms, 40u) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, LongDrawingCall,
+                         testing::Values(LongCallCase{1.0 / 64, 10'000},
+                                         LongCallCase{1.0 / 64, 20'000}, LongCallCase{1, 1e6},
+                                         LongCallCase{64, 1e12}));
+
+// At the slowest speed the keys reach, a figure's recording holds no more frames than
+// its 25 a second, and none longer than a GIF frame can show.
+TEST(RecordingTimeline, AtTheSlowestSpeedFramesStayOnTheirGrid) {
+    const RecordedRun run = record_headless("Enter", 1.0 / 64);
+    const auto& frames = run.frames;
+    ASSERT_GE(frames.size(), 2u);
+    const std::uint64_t length = frames.back().at_ms - frames.front().at_ms;
+    EXPECT_LE(frames.size(), length / 40 + 4);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_LE(frames[i].at_ms - frames[i - 1].at_ms, RecordingTimeline::kLongestFrameMs);
+}
 
 }  // namespace
 }  // namespace qv::test

@@ -63,6 +63,8 @@ TEST_P(BadOutputPaths, AreRefusedBeforeTheRun) {
     std::ofstream(out / "old.png") << "earlier";
     fs::create_hard_link(out / "old.png", out / "hard.png");
     fs::create_symlink("a.png", out / "link.png");
+    // Standard output goes to dir/stdout.txt; this names it too once the run has started.
+    fs::create_symlink("../stdout.txt", out / "stdout.gif");
     std::vector<std::string> args{"--headless", "--keys", "Enter"};
     for (std::string arg : GetParam().args)
         args.push_back(arg.starts_with("@") ? out.string() + arg.substr(1) : arg);
@@ -85,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, BadOutputPaths, testing::Values(
     BadPaths{"dots", {"--screenshot", "@/a.png", "--trace", "@/sub/../a.png"}, "name the same file"},
     BadPaths{"link", {"--screenshot", "@/link.png", "--trace", "@/a.png"}, "name the same file"},
     BadPaths{"hard", {"--screenshot", "@/hard.png", "--trace", "@/old.png"}, "name the same file"},
-    BadPaths{"gif", {"--record", "@/a.gif", "--trace", "@/a.gif"}, "--trace and --record name the same file"}),
+    BadPaths{"gif", {"--record", "@/a.gif", "--trace", "@/a.gif"}, "--trace and --record name the same file"},
+    BadPaths{"stdout", {"--trace", "-", "--record", "@/stdout.gif"}, "--trace and --record name the same file: "}),
     [](const auto& info) { return info.param.what; });
 // clang-format on
 
@@ -221,13 +224,15 @@ INSTANTIATE_TEST_SUITE_P(Outputs, BrokenStandardOutput,
                                          BrokenStdout{"closed", "Bad file descriptor", false}),
                          [](const auto& info) { return info.param.what; });
 
-// A small file system of its own, full after 16 KB. Mounting needs privileges; without
-// them the tests that use it are skipped.
+// A small file system of its own, full after `size` (16 KB unless told). Mounting needs
+// privileges; without them the tests that use it are skipped.
 class SmallFileSystem {
   public:
-    explicit SmallFileSystem(const fs::path& where) : where_(where) {
+    explicit SmallFileSystem(const fs::path& where, const std::string& size = "16k")
+        : where_(where) {
         fs::create_directory(where_);
-        if (::mount("tmpfs", where_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") == 0) {
+        const std::string options = "size=" + size;
+        if (::mount("tmpfs", where_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
             mounted_ = true;
         } else {
             error_ = std::strerror(errno);
@@ -248,39 +253,63 @@ class SmallFileSystem {
     std::string error_;
 };
 
+// The outputs of Mirror, some on the small file system ("small/..."): the one that does
+// not fit fails with the system's reason, and is gone before the next one is written, so
+// that one that fits alone is still complete.
 struct FullDiskCase {
     const char* what;
-    bool trace_on_full;  // else the screenshot goes there
+    const char* size;
+    std::vector<std::pair<std::string, std::string>> outputs;  // option, file
+    std::string failed;                                        // the file that does not fit
 };
 
 class FullFileSystem : public testing::TestWithParam<FullDiskCase> {};
 
-TEST_P(FullFileSystem, FailsOnlyTheOutputOnItWithTheSystemsReason) {
+TEST_P(FullFileSystem, FailsOnlyTheOutputThatDoesNotFitWithTheSystemsReason) {
     const TempDir dir;
-    const SmallFileSystem small(dir.path() / "small");
+    const SmallFileSystem small(dir.path() / "small", GetParam().size);
     if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << small.error();
-    const bool trace_on_full = GetParam().trace_on_full;
-    const fs::path trace = dir.path() / (trace_on_full ? "small/trace.txt" : "trace.txt");
-    const fs::path shot = dir.path() / (trace_on_full ? "shot.png" : "small/shot.png");
-    const auto result = run_quovendral({"--headless", "--keys", "Left Left Enter", "--trace",
-                                        trace.string(), "--screenshot", shot.string()},
-                                       dir);
-    EXPECT_EQ(result.exit_code, 2);
-    const fs::path failed = trace_on_full ? trace : shot;
-    EXPECT_EQ(result.err,
-              "quovendral: cannot write " + failed.string() + ": No space left on device\n");
-    EXPECT_TRUE(fs::is_empty(dir.path() / "small")) << "nothing half-written is left";
-    if (trace_on_full) {
-        EXPECT_TRUE(is_complete_png(shot));
-    } else {
-        EXPECT_TRUE(read_text(trace).ends_with("ReadKey\n"));
+    std::vector<std::string> args{"--headless", "--keys", "Left Left Enter"};
+    for (const auto& [option, file] : GetParam().outputs) {
+        args.push_back(option);
+        args.push_back((dir.path() / file).string());
     }
+    const auto result = run_quovendral(args, dir);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, "quovendral: cannot write " + (dir.path() / GetParam().failed).string() +
+                              ": No space left on device\n");
+    std::vector<std::string> on_small;
+    for (const auto& [option, file] : GetParam().outputs) {
+        const fs::path path = dir.path() / file;
+        if (file == GetParam().failed) {
+            EXPECT_FALSE(fs::exists(path)) << file;
+            continue;
+        }
+        if (file.starts_with("small/")) on_small.push_back(path.filename().string());
+        if (option == "--screenshot") {
+            EXPECT_TRUE(is_complete_png(path)) << file;
+        } else if (option == "--trace") {
+            EXPECT_TRUE(read_text(path).ends_with("ReadKey\n")) << file;
+        } else {
+            EXPECT_FALSE(read_gif(path).frames.empty()) << file;
+        }
+    }
+    std::ranges::sort(on_small);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path() / "small"))
+        left.push_back(entry.path().filename().string());
+    std::ranges::sort(left);
+    EXPECT_EQ(left, on_small) << "nothing half-written is left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, FullFileSystem,
-                         testing::Values(FullDiskCase{"trace", true},
-                                         FullDiskCase{"screenshot", false}),
-                         [](const auto& info) { return info.param.what; });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Outputs, FullFileSystem, testing::Values(
+    FullDiskCase{"trace", "16k", {{"--trace", "small/trace.txt"}, {"--screenshot", "shot.png"}}, "small/trace.txt"},
+    FullDiskCase{"screenshot", "16k", {{"--trace", "trace.txt"}, {"--screenshot", "small/shot.png"}}, "small/shot.png"},
+    FullDiskCase{"recording", "100k", {{"--record", "small/m.gif"}, {"--screenshot", "small/m.png"}}, "small/m.gif"},
+    FullDiskCase{"trace_then_screenshot", "100k", {{"--trace", "small/t.txt"}, {"--screenshot", "small/m.png"}}, "small/t.txt"}),
+    [](const auto& info) { return info.param.what; });
+// clang-format on
 
 TEST(Outputs, TheRecordingEndsOnTheScreenshotAndIsTheSameEveryRun) {
     const TempDir dir;

@@ -1,5 +1,6 @@
 // Signals from outside during a long headless run: SIGTERM and SIGHUP end it as closing
-// the window does, with both outputs complete; SIGKILL leaves no temporary file behind.
+// the window does, with both outputs complete, even in the middle of a figure; SIGKILL
+// leaves no temporary file behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/png_reader.h"
 
 namespace qv::test {
@@ -80,6 +82,44 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignals,
                          testing::Values(EndingSignal{"TERM", SIGTERM},
                                          EndingSignal{"HUP", SIGHUP}),
                          [](const auto& info) { return info.param.name; });
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// The signal comes while Mirror draws (at the trace's 20th write, a third of the way
+// in), long before the next key read: the run ends there, within a few drawing calls.
+TEST_P(EndingSignals, EndTheRunInTheMiddleOfAFigure) {
+    const TempDir dir;
+    if (const auto reason = fault_injection_unavailable(dir)) GTEST_SKIP() << *reason;
+    const std::vector<std::string> args{QUOVENDRAL_BINARY, "--headless", "--keys",
+                                        "Left Left Enter", "--trace"};
+    ProcessOptions whole;
+    whole.argv = args;
+    whole.argv.push_back((dir.path() / "whole.txt").string());
+    ASSERT_EQ(run_process(whole, 60s, dir.path()).exit_code, 0);
+
+    const std::string signal = std::string("SIG") + GetParam().name;
+    std::vector<std::string> signalled_args = args;
+    signalled_args.push_back((dir.path() / "signalled.txt").string());
+    ProcessOptions signalled =
+        with_injection("write:signal=" + signal + ":when=20", signalled_args);
+    const ProcessResult result = run_process(signalled, 60s, dir.path());
+    EXPECT_EQ(result.exit_code, 128 + GetParam().signal) << result.err;
+
+    const auto whole_trace = lines_of(read_text(dir.path() / "whole.txt"));
+    const auto trace = lines_of(read_text(dir.path() / "signalled.txt"));
+    ASSERT_FALSE(trace.empty());
+    ASSERT_LT(trace.size(), whole_trace.size());
+    EXPECT_TRUE(std::equal(trace.begin(), trace.end(), whole_trace.begin()));
+    EXPECT_LT(trace.size() + 1, whole_trace.size())
+        << "ended at the key read after the figure, not inside it";
+}
 
 TEST(Signals, KillLeavesNoTemporaryFiles) {
     const TempDir dir;

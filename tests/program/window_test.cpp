@@ -538,5 +538,30 @@ TEST_F(WindowTest, CtrlF5SavesTheScreenAsTheHeadlessRunWould) {
     EXPECT_NE(err().find("quovendral-001.png"), std::string::npos) << err();
 }
 
+// The run's own outputs take the first two numbers: the pictures pass over them.
+TEST_F(WindowTest, CtrlF5NeverTakesANameTheOutputsWillWrite) {
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--speed", "max", "--show", "Rose", "--trace",
+                                   "quovendral-002.png", "--screenshot", "quovendral-001.png"}));
+    const auto picture = [&](int number) {
+        return dir_.path() / ("quovendral-00" + std::to_string(number) + ".png");
+    };
+    for (const int number : {3, 4}) {
+        ASSERT_TRUE(window_->type({"ctrl+F5"}));
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!std::filesystem::exists(picture(number)) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+    EXPECT_EQ(err(),
+              "quovendral: saved quovendral-003.png\nquovendral: saved quovendral-004.png\n");
+    EXPECT_EQ(read_indexed_png(picture(1)).width, 1024) << "the screenshot";
+    EXPECT_TRUE(read_text(picture(2)).starts_with("InstallUserDriver")) << "the trace";
+    EXPECT_EQ(read_indexed_png(picture(3)).width, 1024) << "a picture";
+    EXPECT_EQ(read_indexed_png(picture(4)).width, 1024) << "a picture";
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -6,9 +6,9 @@
 
 namespace qv {
 
-std::optional<std::filesystem::path> save_numbered_picture(const Framebuffer&,
-                                                           const std::filesystem::path&,
-                                                           std::FILE* messages) {
+std::optional<std::filesystem::path> save_numbered_picture(
+    const Framebuffer&, const std::filesystem::path&, std::FILE* messages,
+    const std::vector<std::filesystem::path>&) {
     std::fputs("quovendral: the WebAssembly build saves no picture files\n", messages);
     return std::nullopt;
 }
