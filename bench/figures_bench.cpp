@@ -21,7 +21,7 @@ void DrawFigure(benchmark::State& state, void (*figure)()) {
     state.counters["period_ms"] = graphics.period_ms(figure);
 }
 
-// Registered under the same names as before: DrawFigure/DrawLine1 and so on.
+// One benchmark for each figure, named DrawFigure/DrawLine1 and so on.
 const bool kRegistered = [] {
     for (const auto& figure : kFigures) {
         const std::string name = "DrawFigure/Draw" + std::string(figure.name);

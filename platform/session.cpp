@@ -39,7 +39,7 @@ void Session::end(int code) {
     ending_ = true;
     trace.flush();
     if (timeline_) timeline_->end(screen, period_.now_ms());
-    const Framebuffer* shown = graph.was_opened ? &screen : nullptr;
+    const Framebuffer* shown = graph.was_opened() ? &screen : nullptr;
     const int exit_code = config_.on_end ? config_.on_end(code, shown) : code;
     backend_.reset();
     std::fflush(config_.console);
@@ -51,7 +51,7 @@ bool Session::open_graphics() {
     backend_ = config_.open_backend ? config_.open_backend() : nullptr;
     if (!backend_) return false;
     screen = Framebuffer();
-    graph = GraphState{.open = true, .was_opened = true};
+    graph.open();
     last_present_ms_ = backend_->now_ms();
     const double period = period_.now_ms();
     if (backend_->interactive()) {
@@ -72,7 +72,7 @@ bool Session::open_graphics() {
 }
 
 void Session::close_graphics() {
-    graph.open = false;
+    graph.close();
     pacer_.reset();
     backend_.reset();
 }

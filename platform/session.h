@@ -17,6 +17,7 @@
 #include "platform/console/key_script.h"
 #include "platform/graph/framebuffer.h"
 #include "platform/graph/graph_counts.h"
+#include "platform/graph/graph_state.h"
 #include "platform/pace/pacer.h"
 #include "platform/pace/period_clock.h"
 #include "platform/pace/recording_timeline.h"
@@ -25,10 +26,6 @@
 #include "platform/trace.h"
 
 namespace qv {
-
-struct StrokedFont;
-
-using DetectFunction = std::int16_t (*)();
 
 struct SessionConfig {
     // Keys read before the keyboard; its end ends a run that has no interactive display.
@@ -53,26 +50,6 @@ struct SessionConfig {
     // this long: one round without an interactive display, with one until the user
     // presses a key or a mouse button. None: no autoplay.
     std::optional<std::uint64_t> autoplay_hold_ms;
-};
-
-// The graphics library's drawing state, as the drawing calls read and change it.
-struct GraphState {
-    bool open = false;
-    bool was_opened = false;
-    std::uint8_t colour = 255;
-    std::uint8_t fill_colour = 255;
-    std::int16_t fill_pattern = 1;
-    std::int16_t font = 0;
-    std::int16_t text_direction = 0;
-    std::int16_t text_size = 1;
-    int x = 0;  // current position
-    int y = 0;
-};
-
-struct DriverEntry {
-    std::string name;
-    DetectFunction detect = nullptr;
-    bool image_registered = false;
 };
 
 // Keys waiting to be read and a pending Ctrl-Break.
@@ -113,8 +90,6 @@ class Session {
 
     Framebuffer screen;
     GraphState graph;
-    std::vector<DriverEntry> user_drivers;
-    std::vector<const StrokedFont*> registered_fonts;  // indexed by font number
     Keyboard keyboard;
     Tracer trace;
     GraphCounts graph_counts;

@@ -2,6 +2,7 @@
 // program started, so that the pace can tell how long they would have taken on the
 // reference PC. Counting is one increment per operation; values worked out at compile
 // time (the named constants) are not counted, as the original computed them once too.
+// Each counter is a std::uint64_t with its cost in platform/pace/cycle_costs.h.
 #pragma once
 
 #include <cstdint>

@@ -35,7 +35,6 @@ constexpr u128 inverse_factorial(int n, int bits) {
 }
 
 // Leading coefficients in units of 2^-128.
-constexpr u128 kInv2 = inverse_factorial(2, 128);
 constexpr u128 kInv3 = inverse_factorial(3, 128);
 constexpr u128 kInv4 = inverse_factorial(4, 128);
 

@@ -16,6 +16,8 @@ namespace qv {
 namespace {
 
 using detail::i128;
+using detail::mul_high64;
+using detail::mul_high64_signed;
 using detail::u128;
 
 // Rounded integer square root of n < 2^128, for the table.
@@ -56,14 +58,6 @@ constexpr std::array<LinearPiece, 384> kReciprocalRoot = [] {
     return table;
 }();
 
-constexpr std::uint64_t mul_high(std::uint64_t a, std::uint64_t b) {
-    return detail::mul_high64(a, b);
-}
-
-constexpr std::int64_t mul_high_signed(std::int64_t a, std::int64_t b) {
-    return detail::mul_high64_signed(a, b);
-}
-
 struct RootEstimate {
     std::uint64_t root;        // below sqrt(n) by less than 2^27
     std::uint64_t reciprocal;  // 1/(2 sqrt(n)) in units of 2^-126, low by less than 2^-36
@@ -82,12 +76,12 @@ RootEstimate root_estimate(u128 n) {
     // (units of 2^-63) together, by the factor 1 + r with r = 1/2 - s h. Both come out
     // low by 3/2 e^2 < 2^-36 (plus a few units of rounding), since (1 + e)(1 - e - e^2/2)
     // = 1 - 3/2 e^2 - e^3/2.
-    const auto s0 = static_cast<std::int64_t>(mul_high(top, y));
+    const auto s0 = static_cast<std::int64_t>(mul_high64(top, y));
     const auto h0 = static_cast<std::int64_t>(y);
     const auto r = static_cast<std::int64_t>((std::uint64_t{1} << 63) -
-                                             (mul_high(static_cast<std::uint64_t>(s0), y) << 5));
-    const std::int64_t s = s0 + mul_high_signed(s0, r);  // units of 2^-64 in r
-    const auto h = static_cast<std::uint64_t>(h0 + mul_high_signed(h0, r));
+                                             (mul_high64(static_cast<std::uint64_t>(s0), y) << 5));
+    const std::int64_t s = s0 + mul_high64_signed(s0, r);  // units of 2^-64 in r
+    const auto h = static_cast<std::uint64_t>(h0 + mul_high64_signed(h0, r));
 
     // sqrt(n) = sqrt(a) 2^63. Lowered by 8 units of s, q lies below sqrt(n) by less than
     // 2^-36 sqrt(n) + 2^7 < 2^27 (the largest gap is at a = 1), and below 2^64.
@@ -115,7 +109,7 @@ Extended sqrt(Extended x) {
     // below 2^92, so shifting out 30 bits leaves 63 and loses nothing that matters.
     const auto [q, h] = root_estimate(n);
     const u128 rest = n - detail::mul_64x64(q, q);
-    const std::uint64_t step = mul_high(static_cast<std::uint64_t>(rest >> 30), h);
+    const std::uint64_t step = mul_high64(static_cast<std::uint64_t>(rest >> 30), h);
     const std::uint64_t t = q + (step >> 32);
     const auto fraction = static_cast<std::uint32_t>(step);
 

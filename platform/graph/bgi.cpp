@@ -36,7 +36,7 @@ Session& graphics_call(std::string_view name, const Args&... args) {
     Session& s = session();
     s.trace.call(name, args...);
     ++s.graph_counts.calls;
-    if (!s.graph.open) {
+    if (!s.graph.is_open()) {
         s.say("BGI Error: Graphics not initialized (use InitGraph)");
         s.end(1);
     }
@@ -45,10 +45,10 @@ Session& graphics_call(std::string_view name, const Args&... args) {
 
 // Draws from the current position to (x, y), which becomes the current position.
 void line_from_current_position(Session& s, int x, int y) {
-    auto& graph = s.graph;
-    s.graph_counts.line_pixels += draw_line(s.screen, graph.x, graph.y, x, y, graph.colour);
-    graph.x = x;
-    graph.y = y;
+    auto& drawing = s.graph.drawing;
+    s.graph_counts.line_pixels += draw_line(s.screen, drawing.x, drawing.y, x, y, drawing.colour);
+    drawing.x = x;
+    drawing.y = y;
     s.drew();
 }
 
@@ -60,8 +60,9 @@ std::uint8_t colour_index(std::int16_t colour) {
 
 std::int16_t InstallUserDriver(std::string_view name, DetectFunction detect) {
     Session& s = session();
-    s.user_drivers.push_back({.name = std::string(name), .detect = detect});
-    const auto number = static_cast<std::int16_t>(kFirstUserDriver + s.user_drivers.size() - 1);
+    auto& drivers = s.graph.drivers;
+    drivers.push_back({.name = std::string(name), .detect = detect});
+    const auto number = static_cast<std::int16_t>(kFirstUserDriver + drivers.size() - 1);
     s.trace.call_returning(number, "InstallUserDriver", name,
                            TraceWord{detect != nullptr ? "callback" : "nil"});
     return number;
@@ -70,9 +71,10 @@ std::int16_t InstallUserDriver(std::string_view name, DetectFunction detect) {
 std::int16_t RegisterBGIdriver(const BgiImage& image) {
     Session& s = session();
     std::int16_t number = kErrorNotFound;
-    for (std::size_t i = 0; i < s.user_drivers.size(); ++i) {
-        if (s.user_drivers[i].name != image.id) continue;
-        s.user_drivers[i].image_registered = true;
+    auto& drivers = s.graph.drivers;
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+        if (drivers[i].name != image.id) continue;
+        drivers[i].image_registered = true;
         number = static_cast<std::int16_t>(kFirstUserDriver + i);
         break;
     }
@@ -86,8 +88,9 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view path) 
     if (driver != 0) return;  // only automatic detection is supported
     // Detection asks the installed drivers' callbacks in order; the first answer of 0
     // or more names the driver and its mode.
-    for (std::size_t i = 0; i < s.user_drivers.size(); ++i) {
-        const auto& entry = s.user_drivers[i];
+    const auto& drivers = s.graph.drivers;
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+        const auto& entry = drivers[i];
         if (entry.detect == nullptr) continue;
         const std::int16_t detected = entry.detect();
         if (detected < 0) continue;
@@ -110,20 +113,19 @@ void RestoreCrtMode() {
 }
 
 void SetColor(std::int16_t colour) {
-    graphics_call("SetColor", colour).graph.colour = colour_index(colour);
+    graphics_call("SetColor", colour).graph.drawing.colour = colour_index(colour);
 }
 
+// Bars fill solid, with the pattern the program always asks for (1).
 void SetFillStyle(std::int16_t pattern, std::int16_t colour) {
-    auto& graph = graphics_call("SetFillStyle", pattern, colour).graph;
-    graph.fill_pattern = pattern;
-    graph.fill_colour = colour_index(colour);
+    graphics_call("SetFillStyle", pattern, colour).graph.drawing.fill_colour = colour_index(colour);
 }
 
+// Text runs left to right, in the direction the program always asks for (0).
 void SetTextStyle(std::int16_t font, std::int16_t direction, std::int16_t size) {
-    auto& graph = graphics_call("SetTextStyle", font, direction, size).graph;
-    graph.font = font;
-    graph.text_direction = direction;
-    graph.text_size = size;
+    auto& drawing = graphics_call("SetTextStyle", font, direction, size).graph.drawing;
+    drawing.font = font;
+    drawing.text_size = size;
 }
 
 std::int16_t RegisterBGIfont(const BgiImage& image) {
@@ -132,10 +134,11 @@ std::int16_t RegisterBGIfont(const BgiImage& image) {
     const StrokedFont* font = find_stroked_font(image.id);
     for (const auto& entry : kFontNumbers) {
         if (font == nullptr || entry.id != image.id) continue;
-        if (s.registered_fonts.size() <= std::size_t(entry.number)) {
-            s.registered_fonts.resize(std::size_t(entry.number) + 1, nullptr);
+        auto& fonts = s.graph.fonts;
+        if (fonts.size() <= std::size_t(entry.number)) {
+            fonts.resize(std::size_t(entry.number) + 1, nullptr);
         }
-        s.registered_fonts[std::size_t(entry.number)] = font;
+        fonts[std::size_t(entry.number)] = font;
         number = entry.number;
     }
     s.trace.call_returning(number, "RegisterBGIfont", TraceWord{image.id});
@@ -143,14 +146,14 @@ std::int16_t RegisterBGIfont(const BgiImage& image) {
 }
 
 void MoveTo(std::int16_t x, std::int16_t y) {
-    auto& graph = graphics_call("MoveTo", x, y).graph;
-    graph.x = x;
-    graph.y = y;
+    auto& drawing = graphics_call("MoveTo", x, y).graph.drawing;
+    drawing.x = x;
+    drawing.y = y;
 }
 
 void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     Session& s = graphics_call("Line", x1, y1, x2, y2);
-    s.graph_counts.line_pixels += draw_line(s.screen, x1, y1, x2, y2, s.graph.colour);
+    s.graph_counts.line_pixels += draw_line(s.screen, x1, y1, x2, y2, s.graph.drawing.colour);
     s.drew();
 }
 
@@ -160,28 +163,30 @@ void LineTo(std::int16_t x, std::int16_t y) {
 
 void LineRel(std::int16_t dx, std::int16_t dy) {
     Session& s = graphics_call("LineRel", dx, dy);
-    line_from_current_position(s, s.graph.x + dx, s.graph.y + dy);
+    const auto& drawing = s.graph.drawing;
+    line_from_current_position(s, drawing.x + dx, drawing.y + dy);
 }
 
 void Bar(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     Session& s = graphics_call("Bar", x1, y1, x2, y2);
-    s.graph_counts.fill_pixels += fill_bar(s.screen, x1, y1, x2, y2, s.graph.fill_colour);
+    s.graph_counts.fill_pixels += fill_bar(s.screen, x1, y1, x2, y2, s.graph.drawing.fill_colour);
     s.drew();
 }
 
 void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     Session& s = graphics_call("Rectangle", x1, y1, x2, y2);
-    s.graph_counts.line_pixels += draw_rectangle(s.screen, x1, y1, x2, y2, s.graph.colour);
+    s.graph_counts.line_pixels += draw_rectangle(s.screen, x1, y1, x2, y2, s.graph.drawing.colour);
     s.drew();
 }
 
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
     Session& s = graphics_call("OutTextXY", x, y, text);
-    const auto& graph = s.graph;
-    const auto font = std::size_t(graph.font);
-    if (font < s.registered_fonts.size() && s.registered_fonts[font] != nullptr) {
-        s.graph_counts.line_pixels += draw_text(s.screen, *s.registered_fonts[font],
-                                                graph.text_size, x, y, text, graph.colour);
+    const auto& drawing = s.graph.drawing;
+    const auto& fonts = s.graph.fonts;
+    const auto font = std::size_t(drawing.font);
+    if (font < fonts.size() && fonts[font] != nullptr) {
+        s.graph_counts.line_pixels +=
+            draw_text(s.screen, *fonts[font], drawing.text_size, x, y, text, drawing.colour);
     }
     s.drew();
 }

@@ -1,5 +1,6 @@
 // What the graphics calls have done so far, for the pace: how many calls there were and
-// how many pixels they set, along lines and text strokes or by filling.
+// how many pixels they set, along lines and text strokes or by filling. Each counter is a
+// std::uint64_t with its cost in platform/pace/cycle_costs.h.
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,9 @@
 // Preferred: O_TMPFILE, a file with no name that vanishes with the process however it
 // ends, linked into place at commit. A link cannot replace an existing name, so an
 // existing file is replaced by linking under a short temporary name and renaming that
-// over it. Where O_TMPFILE is not supported, a named temporary file is used as before.
-// Either way the temporary name is short, so any name the file system accepts works.
+// over it. Where O_TMPFILE is not supported, the file is written under a temporary name
+// from the start and renamed over the target at commit. Either way the temporary name
+// is short, so any name the file system accepts works.
 #include "platform/io/atomic_file.h"
 
 #include <fcntl.h>

@@ -50,8 +50,6 @@ class AtomicFile {
     const std::filesystem::path& target() const { return target_; }
     // True when the target is written straight through (not a regular file).
     bool direct() const { return direct_; }
-    // The system's error number from the first write that failed; 0 while none has.
-    int first_error() const { return descriptor_.error; }
 
     // Flushes the contents to disk and puts the file in the target's place. Throws
     // std::runtime_error (and removes the temporary file) when that fails.

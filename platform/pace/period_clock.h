@@ -12,8 +12,7 @@
 namespace qv {
 
 // Reference-PC cycles of the work counted.
-std::uint64_t reference_cycles(const OperationCounts& operations, const GraphCounts& graph,
-                               const CycleCosts& costs = kReferenceCosts);
+std::uint64_t reference_cycles(const OperationCounts& operations, const GraphCounts& graph);
 
 class PeriodClock {
   public:

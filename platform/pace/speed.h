@@ -22,8 +22,6 @@ class Speed {
     // "1×", "2×", "1/4×", "1.5×", "max".
     std::string label() const;
 
-    friend bool operator==(Speed, Speed) = default;
-
   private:
     double factor_;
 };

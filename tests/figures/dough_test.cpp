@@ -19,20 +19,16 @@ struct DoughFigure {
     Box box;
 };
 
+// clang-format off
 const std::vector<DoughFigure> kDoughFigures{
-    {"Dough.1",
-     DrawDough1,
-     240,
-     44,
+    {"Dough.1", DrawDough1, 240, 44,
      {"MoveTo 562 251", "SetColor 48", "LineTo 562 251", "SetColor 48", "LineTo 563 250"},
      {216, 808, 14, 606}},
-    {"Dough.2",
-     DrawDough2,
-     120,
-     22,
+    {"Dough.2", DrawDough2, 120, 22,
      {"MoveTo 567 253", "SetColor 48", "LineTo 567 253", "SetColor 48", "LineTo 569 252"},
      {212, 812, 10, 610}},
 };
+// clang-format on
 
 TEST(DoughFigures, BeginningCountsAndBounds) {
     for (const auto& figure : kDoughFigures) {

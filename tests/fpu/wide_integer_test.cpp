@@ -18,20 +18,14 @@ constexpr std::uint64_t kMax = ~std::uint64_t{0};
 // Values whose halves and digits sit at the edges: zero, one, all ones, single bits at
 // the digit boundaries, and a pattern with every digit different.
 const std::vector<std::uint64_t>& edge_values() {
-    static const std::vector<std::uint64_t> values = {0,
-                                                      1,
-                                                      2,
-                                                      0xFFFFFFFF,
-                                                      0x100000000,
-                                                      0x100000001,
-                                                      0xFFFFFFFF00000000,
-                                                      0x7FFFFFFFFFFFFFFF,
-                                                      std::uint64_t{1} << 63,
-                                                      (std::uint64_t{1} << 63) + 1,
-                                                      kMax - 1,
-                                                      kMax,
-                                                      0x0123456789ABCDEF,
-                                                      0xFEDCBA9876543210};
+    // clang-format off
+    static const std::vector<std::uint64_t> values = {
+        0, 1, 2,
+        0xFFFFFFFF, 0x100000000, 0x100000001, 0xFFFFFFFF00000000,
+        0x7FFFFFFFFFFFFFFF, std::uint64_t{1} << 63, (std::uint64_t{1} << 63) + 1, kMax - 1, kMax,
+        0x0123456789ABCDEF, 0xFEDCBA9876543210,
+    };
+    // clang-format on
     return values;
 }
 

@@ -1,12 +1,16 @@
 // The counts the period clock reads: one floating-point operation of the right kind for
-// each operation done, and the graphics calls with the pixels they set.
+// each operation done, and the graphics calls with the pixels they set; every counter of
+// the cost table is checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "platform/fpu/operation_counts.h"
 #include "platform/fpu/real48.h"
 #include "platform/graph/bgi.h"
+#include "platform/pace/cycle_costs.h"
 #include "tests/core_support/capture.h"
 
 namespace qv::test {
@@ -35,9 +39,24 @@ const CountedOperation kCountedOperations[] = {
     {"store", [](Extended a, Extended) { (void)Real48(a); }, &OperationCounts::real48_store},
 };
 
+// Loads count with the operation they enter, so they have a test of their own below.
+const Kind kLoadKinds[] = {&OperationCounts::integer_load, &OperationCounts::real48_load};
+
 std::uint64_t total(const OperationCounts& c) {
-    return c.add + c.multiply + c.divide + c.square_root + c.sine + c.cosine + c.arctangent +
-           c.compare + c.integer_load + c.truncate + c.real48_store + c.real48_load;
+    std::uint64_t sum = 0;
+    for (const auto& cost : kOperationCosts)
+        sum += c.*cost.counter;
+    return sum;
+}
+
+TEST(OperationCounts, EveryCounterHasACase) {
+    for (std::size_t i = 0; i < std::size(kOperationCosts); ++i) {
+        const Kind kind = kOperationCosts[i].counter;
+        const auto counts = [&](const auto& op) { return op.kind == kind; };
+        const bool has_case = std::ranges::any_of(kCountedOperations, counts) ||
+                              std::ranges::find(kLoadKinds, kind) != std::end(kLoadKinds);
+        EXPECT_TRUE(has_case) << "counter " << i << " of the cost table";
+    }
 }
 
 TEST(OperationCounts, EachOperationCountsOnceAsItsKind) {
@@ -90,17 +109,18 @@ const DrawnCase kDrawnCases[] = {
 
 TEST(GraphCounts, CallsAndThePixelsTheySet) {
     for (const auto& c : kDrawnCases) {
-        GraphCounts counted;
+        GraphCounts before;
+        GraphCounts after;
         capture_calls([&] {
-            const GraphCounts before = Session::current().graph_counts;
+            before = Session::current().graph_counts;
             c.draw();
-            const GraphCounts& after = Session::current().graph_counts;
-            counted = {after.calls - before.calls, after.line_pixels - before.line_pixels,
-                       after.fill_pixels - before.fill_pixels};
+            after = Session::current().graph_counts;
         });
-        EXPECT_EQ(counted.calls, c.counts.calls) << c.name;
-        EXPECT_EQ(counted.line_pixels, c.counts.line_pixels) << c.name;
-        EXPECT_EQ(counted.fill_pixels, c.counts.fill_pixels) << c.name;
+        for (std::size_t i = 0; i < std::size(kGraphCosts); ++i) {
+            const auto counter = kGraphCosts[i].counter;
+            EXPECT_EQ(after.*counter - before.*counter, c.counts.*counter)
+                << c.name << ", counter " << i << " of the cost table";
+        }
     }
 }
 
