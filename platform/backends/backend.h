@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/activity.h"
 #include "platform/graph/framebuffer.h"
 
 namespace qv {
@@ -59,6 +60,13 @@ class Backend {
     // Shows the current drawing speed ("1×", "1/4×", "max") where the user sees it: the
     // window's title, the page's speed label.
     virtual void show_speed(std::string_view speed) { (void)speed; }
+
+    // Says what the program is doing (a figure selected, drawing, drawn) where the user
+    // hears or sees it: the page's live region and title.
+    virtual void show_activity(Activity activity, std::string_view figure) {
+        (void)activity;
+        (void)figure;
+    }
 };
 
 std::unique_ptr<Backend> make_headless_backend();

@@ -158,7 +158,8 @@ test('keys typed while a figure draws are handled afterwards, in order', async (
   // All four in one go: the first starts Line.1, which then runs until its first frame
   // is shown, so the other three arrive while it draws.
   const queued = await page.evaluate((keys) => {
-    for (const key of keys) window.dispatchEvent(new KeyboardEvent('keydown', { key }));
+    const screen = document.getElementById('screen');
+    for (const key of keys) screen.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
     return window.Module.display.pendingKeys();
   }, ['Enter', 'ArrowLeft', 'Enter', 'ArrowUp']);
   assert.equal(queued, 3);
@@ -170,19 +171,24 @@ test('keys typed while a figure draws are handled afterwards, in order', async (
 // However the program ends, the canvas keeps the screen as it was at that moment: the
 // native screenshot of the same keys. `waiting` is the screen while the program waits
 // for the keys pressed by hand; `native` the keys of the whole run.
+// The ending line says how it ended in words; the exit code is in the trace box.
+const kEnded = 'The program has ended. Run again';
+const kBroken = 'The program was stopped with Ctrl-Break. Run again';
 const kEndings = [
   { name: 'Esc ends the program', key: ['Escape'], waiting: '', native: 'Esc', code: 0,
-    console: '' },
+    console: '', status: kEnded },
   { name: 'Esc after a figure ends it', key: ['ArrowLeft', 'ArrowLeft', 'Enter', 'Escape'],
-    waiting: '', native: 'Left Left Enter Esc', code: 0, console: '' },
+    waiting: '', native: 'Left Left Enter Esc', code: 0, console: '', status: kEnded },
   { name: 'Ctrl+Pause breaks it', key: ['ArrowRight', 'Control+Pause'], waiting: '',
-    native: 'Right CtrlBreak', code: 255, console: '^C' },
-  { name: 'a ?keys script ending in Esc ends it', query: '?keys=Left%20Left%20Enter%20Esc',
-    native: 'Left Left Enter Esc', code: 0, console: '' },
-  { name: 'a ?keys script ending in CtrlBreak breaks it', query: '?keys=Down%20Enter%20CtrlBreak',
-    native: 'Down Enter CtrlBreak', code: 255, console: '^C' },
+    native: 'Right CtrlBreak', code: 255, console: '^C', status: kBroken },
+  { name: 'a ?keys script ending in Esc ends it', query: '?keys=Left%20Left%20Enter%20Esc&trace=1',
+    native: 'Left Left Enter Esc', code: 0, console: '', status: kEnded },
+  { name: 'a ?keys script ending in CtrlBreak breaks it',
+    query: '?keys=Down%20Enter%20CtrlBreak', native: 'Down Enter CtrlBreak', code: 255,
+    console: '^C', status: kBroken },
   { name: 'Esc after a ?keys script has run out ends it', query: '?keys=Left%20Enter',
-    key: ['Escape'], waiting: 'Left Enter', native: 'Left Enter Esc', code: 0, console: '' },
+    key: ['Escape'], waiting: 'Left Enter', native: 'Left Enter Esc', code: 0, console: '',
+    status: kEnded },
 ];
 
 for (const ending of kEndings) {
@@ -196,31 +202,59 @@ for (const ending of kEndings) {
     await waitForEnd(page);
     assertSameScreen(await canvasPixels(page), nativeScreenshot(ending.native, ending.code));
     assert.equal(await page.evaluate(() => window.quovendral.exitCode), ending.code);
-    const status = await page.textContent('#status');
-    assert.match(status, /ended/);
+    assert.equal(await page.textContent('#status'), ending.status);
     assert.ok(await page.getByRole('button', { name: 'Run again' }).isVisible());
     assert.equal(await page.textContent('#console'), ending.console);
+    assert.equal(await page.title(), ending.status.replace(/\. Run again$/, '') + ' – quovendral');
+    if (ending.query?.includes('trace=1')) {
+      assert.equal(await page.textContent('#exit-code'), `Exit code ${ending.code}.`);
+    }
     assert.deepEqual(page.errors, []);
     await page.close();
   });
 }
 
-// Key presses and the values ReadKey returns for them; null: left to the browser.
+// Key presses on the screen and the values ReadKey returns for them; null: left to the
+// browser (its shortcuts, Tab and the page keys: the program does not read them). Each
+// key left to the browser must also not be cancelled.
 const kKeys = [
-  ['Home', [0, 71]], ['End', [0, 79]], ['PageUp', [0, 73]], ['PageDown', [0, 81]],
-  ['Insert', [0, 82]], ['Delete', [0, 83]], ['ArrowUp', [0, 72]], ['ArrowDown', [0, 80]],
-  ['Control+ArrowLeft', [0, 115]], ['Control+Home', [0, 119]],
-  ['F1', [0, 59]], ['F10', [0, 68]], ['Shift+F1', [0, 84]], ['Control+F2', [0, 95]],
-  ['Alt+F3', [0, 106]], ['F11', null], ['F12', null],
-  ['Backspace', [8]], ['Tab', [9]], ['Shift+Tab', [0, 15]], ['Control+Enter', [10]],
-  ['Control+a', [1]], ['Control+z', [26]], ['Alt+x', [0, 45]],
-  ['a', [97]], ['Shift+A', [65]], ['H', [72]], ['Space', [32]], ['~', [126]], ['Shift', null],
+  ['ArrowUp', [0, 72]], ['ArrowDown', [0, 80]], ['ArrowLeft', [0, 75]], ['ArrowRight', [0, 77]],
+  ['F1', [0, 59]], ['F4', [0, 62]], ['F6', [0, 64]], ['F10', [0, 68]], ['Shift+F1', [0, 84]],
+  ['Backspace', [8]], ['Control+Enter', [10]], ['Control+Backspace', [127]],
+  ['a', [97]], ['Shift+A', [65]], ['H', [72]], ['Space', [32]], ['~', [126]],
+  ['Home', null], ['End', null], ['PageUp', null], ['PageDown', null], ['Insert', null],
+  ['Delete', null], ['Control+ArrowLeft', null], ['Control+Home', null], ['Control+F2', null],
+  ['Alt+F3', null], ['F5', null], ['F11', null], ['F12', null], ['Control+r', null],
+  ['Control+l', null], ['Control+f', null], ['Control+p', null], ['Control+s', null],
+  ['Control+d', null], ['Control+a', null], ['Alt+ArrowLeft', null], ['Alt+d', null],
+  ['Alt+f', null], ['Alt+x', null], ['Shift', null],
 ];
 
 test('key presses become the codes a DOS keyboard reader returns', async () => {
   const page = await openPage('?trace=1');
   await waitForKeyRead(page);
-  await press(page, [...kKeys.map(([key]) => key), 'Escape']);
+  // Pressed as synthetic events, so that the browser's own actions (reload, find, print)
+  // do not happen; whether the page cancels an event is what it does to a real one.
+  const cancelled = await page.evaluate((keys) => {
+    const screen = document.getElementById('screen');
+    const kCodes = { a: 'KeyA', d: 'KeyD', f: 'KeyF', l: 'KeyL', p: 'KeyP', r: 'KeyR', s: 'KeyS',
+                     x: 'KeyX', A: 'KeyA', H: 'KeyH', Space: 'Space' };
+    const left = [];
+    for (const [combo, codes] of keys) {
+      const parts = combo.split('+');
+      let key = parts.pop();
+      if (combo === 'Shift') key = 'Shift';
+      const event = new KeyboardEvent('keydown', {
+        key: key === 'Space' ? ' ' : key, code: kCodes[key] || key, bubbles: true, cancelable: true,
+        ctrlKey: parts.includes('Control'), altKey: parts.includes('Alt'),
+        shiftKey: parts.includes('Shift') || combo === 'Shift' });
+      const notCancelled = screen.dispatchEvent(event);
+      if (notCancelled !== (codes === null)) left.push(combo);
+    }
+    return left;
+  }, kKeys);
+  assert.deepEqual(cancelled, [], 'keys taken or left wrongly');
+  await press(page, ['Escape']);
   await page.waitForFunction(() => window.quovendral.ended, null, { timeout: 10_000 });
   const read = (await page.inputValue('#trace')).split('\n')
       .map((line) => /^ReadKey -> (\d+)$/.exec(line)).filter(Boolean).map((m) => Number(m[1]));
@@ -299,12 +333,12 @@ for (const way of kWithoutKeyboard) {
 
 const kLayouts = [
   { name: 'a phone held upright', on: () => phone, size: { width: 360, height: 640 } },
-  { name: 'a phone held sideways', on: () => phone, size: { width: 640, height: 360 } },
+  { name: 'a phone held sideways', on: () => phone, size: { width: 640, height: 360 }, beside: true },
   { name: 'a desktop', on: () => context, size: { width: 1920, height: 1080 } },
 ];
 
 for (const layout of kLayouts) {
-  test(`on ${layout.name} the screen fits the width with the keys below it`, async () => {
+  test(`on ${layout.name} the screen fits the width with the keys ${layout.beside ? 'beside' : 'below'} it`, async () => {
     const page = await openPage('', { on: layout.on() });
     await page.setViewportSize(layout.size);
     await waitForKeyRead(page);
@@ -314,7 +348,7 @@ for (const layout of kLayouts) {
       const keys = names.map((name) => {
         const button = document.querySelector(`#keys button[aria-label="${name}"]`);
         return { width: box(button).width, height: box(button).height, top: box(button).top,
-                 right: box(button).right };
+                 left: box(button).left, right: box(button).right };
       });
       return { canvas: box(canvas), keys, rendering: getComputedStyle(canvas).imageRendering,
                scrollWidth: document.documentElement.scrollWidth,
@@ -329,7 +363,11 @@ for (const layout of kLayouts) {
     if (layout.size.width < kWidth) assert.ok(shown.canvas.width >= layout.size.width * 0.5);
     for (const key of shown.keys) {
       assert.ok(key.width >= 44 && key.height >= 44, `a key of ${key.width} x ${key.height}`);
-      assert.ok(key.top >= shown.canvas.bottom, 'a key beside or above the screen');
+      if (layout.beside) {
+        assert.ok(key.left >= shown.canvas.right, 'a key under or left of the screen');
+      } else {
+        assert.ok(key.top >= shown.canvas.bottom, 'a key beside or above the screen');
+      }
       assert.ok(key.right <= shown.clientWidth);
     }
     await page.close();

@@ -1,12 +1,26 @@
 #include "platform/io/web/page_canvas.h"
 
+#include <emscripten.h>
+
 #include <algorithm>
 
+#include "platform/backends/area_scaler.h"
 #include "platform/graph/palette.h"
 
 extern "C" {
 // Puts width x height RGBA pixels on the canvas (nothing when the page has none).
 void qv_page_show(const std::uint32_t* pixels);
+
+// Called by the page: shrinks a width x height RGBA picture into shown_width x
+// shown_height RGBA pixels at `shown` by area averaging, for a canvas smaller than the
+// screen. It only reads and writes the memory it is given, so the page may call it at
+// any time, also while the program sleeps and after it has ended.
+EMSCRIPTEN_KEEPALIVE void qv_page_scale(const std::uint32_t* pixels, int width, int height,
+                                        std::uint32_t* shown, int shown_width, int shown_height) {
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    qv::scale_by_area({{pixels, count}, width, height},
+                      {shown, int(shown_width * sizeof(std::uint32_t)), shown_width, shown_height});
+}
 }
 
 namespace qv {
