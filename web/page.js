@@ -204,7 +204,8 @@
     var shows = doing.figure === null ? 'the menu' :
                 doing.drawing ? spoken(doing.figure) + ', being drawn' :
                 spoken(doing.figure) + ', drawn';
-    if (doing.selected !== null && !doing.drawing && !state.ended) {
+    if (doing.selected !== null && doing.selected !== doing.figure && !doing.drawing &&
+        !state.ended) {
       shows += ', with ' + spoken(doing.selected) + ' selected';
     }
     canvas.setAttribute('aria-label', "The program's screen: " + shows);
