@@ -23,8 +23,16 @@ struct PixelSource {
 
 // Fills the whole target (no larger than the source either way) with the area averages of
 // the source. Rounds each average to the nearest byte value, so a flat area keeps its
-// colour exactly.
+// colour exactly. The sums are exact in 32 bits per byte for pictures of up to 16 million
+// pixels (the screen has 786,432).
 void scale_by_area(const PixelSource& source, const PixelTarget& target);
+
+// The same for `part` of the target only (clipped to it); the rest is left as it is.
+void scale_part_by_area(const PixelSource& source, const PixelTarget& target, const Rect& part);
+
+// The part of a target that shows `area` of a width x height source: every shown pixel
+// whose footprint touches it.
+Rect shown_part(const Rect& area, int width, int height, const PixelTarget& target);
 
 // The same for the screen, its colour indices converted through `texels` first.
 void scale_screen_by_area(const Framebuffer& screen, const std::array<std::uint32_t, 256>& texels,

@@ -8,8 +8,9 @@
 // `keyWaits` counts the waits for a key so far, `pressKey(name)` presses one of the
 // on-screen keys (`Left`, `Right`, `Up`, `Down`, `Enter`, `Esc`), `command(name)` sends
 // `slower` or `faster`, `showAt(width, height)` sets the canvas's size in device pixels
-// (0, 0: the screen's own size; smaller: the screen area-averaged into it) and `image`
-// is the whole screen as last shown. The page's Module.showSpeed(text) shows the drawing
+// (0, 0: the screen's own size; smaller: the screen area-averaged into it), `image`
+// is the whole screen as last shown and `shrink(image, width, height)` is a screen-sized
+// ImageData area-averaged to width x height. The page's Module.showSpeed(text) shows the drawing
 // speed, Module.showActivity(what, figure) hears what the program does ('selected',
 // 'drawing' or 'drawn', and the figure's name).
 //
@@ -25,7 +26,8 @@ mergeInto(LibraryManager.library, {
     image: null,
     shownWidth: 0,      // the canvas's size when smaller than the screen, else 0
     shownHeight: 0,
-    scaler: null,       // { source, shown, size }: the scaler's buffers in the program's memory
+    shownImage: null,   // the area-averaged screen, when the canvas is smaller
+    scaler: null,       // {source, shown, part}: the scaler's buffers in the program's memory
     queue: [],          // packed events, oldest first
     waitingForKey: false,
     keyWaits: 0,
@@ -193,8 +195,9 @@ mergeInto(LibraryManager.library, {
       QvDisplay.draw();
     },
 
-    // Puts the screen on the canvas: as it is, or area-averaged into a smaller canvas.
-    draw: function() {
+    // Puts the screen on the canvas, where `area` ({x, y, w, h} of the screen; all of it
+    // when not given) changed: as it is, or area-averaged into a smaller canvas.
+    draw: function(area) {
       var image = QvDisplay.image;
       if (!image) return;
       var canvas = QvDisplay.canvas;
@@ -204,27 +207,59 @@ mergeInto(LibraryManager.library, {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
+        area = null;
       }
+      if (!area) area = {x: 0, y: 0, w: image.width, h: image.height};
       if (!shrunk) {
-        QvDisplay.context.putImageData(image, 0, 0);
+        QvDisplay.context.putImageData(image, 0, 0, area.x, area.y, area.w, area.h);
         return;
       }
-      var scaled = QvDisplay.context.createImageData(width, height);
-      scaled.data.set(QvDisplay.scale(image, width, height));
-      QvDisplay.context.putImageData(scaled, 0, 0);
+      var shown = QvDisplay.shownImage;
+      if (!shown || shown.width !== width || shown.height !== height) {
+        shown = QvDisplay.shownImage = QvDisplay.context.createImageData(width, height);
+        area = {x: 0, y: 0, w: image.width, h: image.height};
+      }
+      var part = QvDisplay.scale(image, width, height, area);
+      var scaled = QvDisplay.scaler;
+      var from = scaled.shown + (part.y * width) * 4;
+      shown.data.set(HEAPU8.subarray(from, from + part.h * width * 4), part.y * width * 4);
+      QvDisplay.context.putImageData(shown, 0, 0, part.x, part.y, part.w, part.h);
     },
 
-    // The whole-screen picture `image` (an ImageData) area-averaged to width x height, as
-    // RGBA bytes, by the program's scaler. The buffers are taken once and kept.
-    scale: function(image, width, height) {
+    // The whole of `image` (an ImageData of the screen's size) area-averaged to width x
+    // height by the program's scaler, as RGBA bytes of its own (buffers of its own too,
+    // so that the canvas's are left alone).
+    shrink: function(image, width, height) {
+      var source = _malloc(image.data.length);
+      var shown = _malloc(width * height * 4);
+      var part = _malloc(16);
+      HEAPU8.set(image.data, source);
+      _qv_page_scale(source, image.width, image.height, shown, width, height,
+                     0, 0, image.width, image.height, part);
+      var pixels = new Uint8ClampedArray(HEAPU8.subarray(shown, shown + width * height * 4));
+      _free(part);
+      _free(shown);
+      _free(source);
+      return pixels;
+    },
+
+    // Area-averages the whole-screen picture `image` (an ImageData) to width x height by
+    // the program's scaler where `area` of it shows, into the scaler's `shown` buffer;
+    // returns that part of the shown picture as {x, y, w, h}. The buffers are taken once
+    // and kept; `source` follows the image.
+    scale: function(image, width, height, area) {
       var scaler = QvDisplay.scaler;
       if (!scaler) {
         var bytes = image.width * image.height * 4;
-        scaler = QvDisplay.scaler = {source: _malloc(bytes), shown: _malloc(bytes)};
+        scaler = QvDisplay.scaler = {source: _malloc(bytes), shown: _malloc(bytes), part: _malloc(16)};
       }
-      HEAPU8.set(image.data, scaler.source);
-      _qv_page_scale(scaler.source, image.width, image.height, scaler.shown, width, height);
-      return HEAPU8.subarray(scaler.shown, scaler.shown + width * height * 4);
+      var rowBytes = image.width * 4;
+      HEAPU8.set(image.data.subarray(area.y * rowBytes, (area.y + area.h) * rowBytes),
+                 scaler.source + area.y * rowBytes);
+      _qv_page_scale(scaler.source, image.width, image.height, scaler.shown, width, height,
+                     area.x, area.y, area.w, area.h, scaler.part);
+      var part = HEAP32.subarray(scaler.part >> 2, (scaler.part >> 2) + 4);
+      return {x: part[0], y: part[1], w: part[2], h: part[3]};
     },
 
     pendingKeys: function() { return QvDisplay.queue.length; },
@@ -271,11 +306,12 @@ mergeInto(LibraryManager.library, {
   },
 
   qv_page_show__deps: ['$QvDisplay'],
-  qv_page_show: function(pixels) {
+  qv_page_show: function(pixels, x, y, w, h) {
     var image = QvDisplay.image;
     if (!image) return;
-    image.data.set(HEAPU8.subarray(pixels, pixels + image.data.length));
-    QvDisplay.draw();
+    var rowBytes = image.width * 4;
+    image.data.set(HEAPU8.subarray(pixels + y * rowBytes, pixels + (y + h) * rowBytes), y * rowBytes);
+    QvDisplay.draw({x: x, y: y, w: w, h: h});
   },
 
   qv_page_take_event__deps: ['$QvDisplay'],

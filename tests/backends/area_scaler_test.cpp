@@ -117,6 +117,25 @@ TEST(ScaleByArea, AOnePixelLineStaysOneConnectedRun) {
     }
 }
 
+// A change redrawn in part: the shown part of a changed area covers every shown pixel whose
+// footprint touches it, and scaling that part alone gives the whole picture's pixels there.
+TEST(ScalePartByArea, RedrawsExactlyWhatAChangeTouches) {
+    Picture before{60, 45};
+    Picture after = before;
+    for (int x = 17; x < 23; ++x)
+        after.at(x, 30) = 0xff'ff'ff'ffu;
+    const Rect changed{17, 30, 6, 1};
+    constexpr int kShownWidth = 42;
+    constexpr int kShownHeight = 31;
+    Picture shown = shrink(before, kShownWidth, kShownHeight);
+    const Rect part = shown_part(changed, 60, 45, shown.target());
+    // 17 * 42 / 60 = 11.9 and 23 * 42 / 60 = 16.1; 30 * 31 / 45 = 20.67 and 31 * 31 / 45 = 21.36.
+    EXPECT_EQ(part, (Rect{11, 20, 6, 2}));
+    scale_part_by_area(after.source(), shown.target(), part);
+    EXPECT_EQ(shown.pixels, shrink(after, kShownWidth, kShownHeight).pixels);
+    EXPECT_TRUE(shown_part({}, 60, 45, shown.target()).empty());
+}
+
 TEST(ScaleScreenByArea, ConvertsThroughTheTexelsFirst) {
     Framebuffer screen(4, 2);
     screen.plot(0, 0, 1);

@@ -710,7 +710,7 @@ for (const viewport of [{ width: 1366, height: 657 }, { width: 640, height: 360,
       const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       const screen = new ImageData(new Uint8ClampedArray(bytes.buffer), 1024, 768);
-      const expected = window.Module.display.scale(screen, canvas.width, canvas.height);
+      const expected = window.Module.display.shrink(screen, canvas.width, canvas.height);
       let differ = 0;
       for (let i = 0; i < shown.length; ++i) if (shown[i] !== expected[i]) ++differ;
       let text = '';
@@ -747,6 +747,26 @@ test('Tab leaves the screen for the buttons and Shift+Tab comes back; the focus 
   assert.equal(await focused(), 'screen');
   assert.equal(await page.evaluate(() => window.Module.display.pendingKeys()), 0);
   await page.close();
+});
+
+test('Fullscreen shows the screen and its buttons on the whole display, and leaves by the browser\'s way', async () => {
+  const device = await deviceContext({ width: 1280, height: 600 });
+  const page = await device.newPage();
+  await page.goto(`${server.origin}/`);
+  await waitForKeyRead(page);
+  const before = await page.evaluate(() => window.quovendral.shown.width);
+  await page.getByRole('button', { name: 'Fullscreen' }).click();
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+  assert.equal(await page.textContent('#fullscreen'), 'Leave fullscreen');
+  // Headless, the display is the window itself: the stage fills it.
+  const stage = await page.locator('#stage').boundingBox();
+  assert.deepEqual([stage.width, stage.height], [1280, 600]);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  // Leaving as the browser does (its Esc, its menu): the page follows.
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.getElementById('fullscreen').textContent === 'Fullscreen');
+  assert.equal(await page.evaluate(() => window.quovendral.shown.width), before);
+  await device.close();
 });
 
 // What the live region and the title say after each step.
