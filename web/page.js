@@ -154,7 +154,6 @@
     var height = window.innerHeight - 2 * kRing;
     if (beside) {
       width -= panel.offsetWidth + 8;
-      height = Math.max(height, 0);
     } else {
       height -= panel.offsetHeight + 4;
     }
@@ -175,8 +174,10 @@
     canvas.style.height = size.height / ratio + 'px';
     var used = cssWidth + (besideIsLarger ? panel.offsetWidth + 8 : 0);
     var left = (document.documentElement.clientWidth - used) / 2;
-    canvas.style.margin = kRing + 'px 0 ' + kRing + 'px ' +
-                          Math.max(kRing, Math.round(left * ratio) / ratio) + 'px';
+    // The stage starts at the top of the page, on a device pixel.
+    var ring = Math.ceil(kRing * ratio) / ratio;
+    canvas.style.margin = ring + 'px 0 ' + ring + 'px ' +
+                          Math.max(ring, Math.round(left * ratio) / ratio) + 'px';
     state.shown = {width: size.width, height: size.height};
     var display = window.Module && window.Module.display;
     if (display) display.showAt(size.whole ? 0 : size.width, size.whole ? 0 : size.height);

@@ -127,6 +127,7 @@ function assertSameScreen(rgba, png) {
     }
   }
   const where = wrong.slice(0, 5).map((i) => `(${i % kWidth}, ${Math.floor(i / kWidth)})`);
+
   assert.equal(wrong.length, 0, `${wrong.length} pixels differ, first at ${where.join(' ')}`);
 }
 
@@ -489,7 +490,10 @@ for (const bad of kBadOptions) {
 
 // The page checks the address itself; it must accept exactly what the program accepts.
 const kKeyWords = ['Enter', 'CtrlBreak', 'F10', 'F11', 'x', '~', 'enter', '#0', '#255', '#256',
-                   '#0:77', '#0:', '#0:256', '#-1', '#', '##', 'é'];
+                   '#0:77', '#0:', '#0:256', '#-1', '#', '##', 'é',
+                   // Any white space separates keys.
+                   'Enter\tEsc', 'Enter\nEsc', 'Right\r\nEnter', 'Enter\vEsc', 'Enter\fEsc',
+                   ' Enter  Esc '];
 const kSpeeds = ['1', '0.25', '4', '+2', '.5', '5.', '1e1', '1e+1', 'max', '0', '-1', 'inf',
                  'nan', '1e7', '0x10', ' 1', 'MAX', ''];
 
@@ -630,7 +634,7 @@ for (const viewport of kViewports) {
     assert.deepEqual(shown.scroll, [0, 0]);
     // A whole number of device pixels wide and high, from a whole device pixel.
     const device_ = (value) => value * ratio;
-    for (const value of [shown.canvas.left, shown.canvas.width, shown.canvas.height]) {
+    for (const value of [shown.canvas.left, shown.canvas.top, shown.canvas.width, shown.canvas.height]) {
       // Layout keeps 1/64 of a CSS pixel.
       assert.ok(Math.abs(device_(value) - Math.round(device_(value))) <= ratio / 64,
                 `${value} CSS pixels at ratio ${ratio}`);
@@ -651,6 +655,42 @@ for (const viewport of kViewports) {
     const again = await page.getByRole('button', { name: 'Run again' }).boundingBox();
     assert.ok(inView({ left: again.x, top: again.y, right: again.x + again.width,
                        bottom: again.y + again.height }), `Run again at ${JSON.stringify(again)}`);
+    await device.close();
+  });
+}
+
+// What the display really shows at a fractional pixel ratio (a laptop at 125 %): the
+// screen's box in device pixels, as the browser paints it, is exactly the screen, each
+// pixel its own colour, the menu panel's white border white.
+for (const viewport of [{ width: 1536, height: 730, ratio: 1.25 }]) {
+  test(`at ratio ${viewport.ratio} the painted screen is the screen, pixel for pixel`, async () => {
+    const device = await deviceContext(viewport);
+    const page = await device.newPage();
+    await page.goto(`${server.origin}/`);
+    await waitForKeyRead(page);
+    await page.evaluate(() => document.getElementById('screen').blur());
+    // The box on whole device pixels, as the test of every size checks.
+    const box = await page.locator('#screen').boundingBox();
+    const snap = (value) => Math.round(value * viewport.ratio) / viewport.ratio;
+    // A little more than the box, as the screenshot rounds its size down; cut back below.
+    const more = 0.5 / viewport.ratio;
+    const clip = { x: snap(box.x), y: snap(box.y), width: snap(box.width) + more,
+                   height: snap(box.height) + more };
+    const png = await page.screenshot({ clip, scale: 'device' });
+    const painted = await page.evaluate(async (data) => {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      const pixels = context.getImageData(0, 0, 1024, 768).data;
+      let text = '';
+      for (let i = 0; i < pixels.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+      }
+      return btoa(text);
+    }, png.toString('base64'));
+    assertSameScreen(Buffer.from(painted, 'base64'), nativeScreenshot(''));
     await device.close();
   });
 }
@@ -723,7 +763,8 @@ for (const viewport of [{ width: 1366, height: 657 }, { width: 640, height: 360,
     assert.equal(result.differ, 0, 'bytes that differ from the scaler\'s picture');
     const nativePieces = litPieces(native, kWidth, kHeight);
     const shownPieces = litPieces(Buffer.from(result.shown, 'base64'), result.width, result.height);
-    assert.ok(shownPieces <= nativePieces + 3,
+    // Averaging may join pieces that lie close together, never break one up.
+    assert.ok(shownPieces <= nativePieces,
               `${shownPieces} lit pieces shown, ${nativePieces} on the screen`);
     await device.close();
   });
