@@ -736,8 +736,28 @@ function screenRgba(png) {
   return rgba;
 }
 
+// The canvas against the scaler's own output for the native screen: how many bytes
+// differ, its size and its pixels.
+function shownAgainstScaler(page, native) {
+  return page.evaluate((base64) => {
+    const canvas = document.getElementById('screen');
+    const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const screen = new ImageData(new Uint8ClampedArray(bytes.buffer), 1024, 768);
+    const expected = window.Module.display.shrink(screen, canvas.width, canvas.height);
+    let differ = 0;
+    for (let i = 0; i < shown.length; ++i) if (shown[i] !== expected[i]) ++differ;
+    let text = '';
+    for (let i = 0; i < shown.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, shown.subarray(i, i + 0x8000));
+    }
+    return { width: canvas.width, height: canvas.height, differ, shown: btoa(text) };
+  }, native.toString('base64'));
+}
+
 // Below one device pixel per screen pixel the canvas holds the area-averaged screen: the
-// scaler's own output for the native screenshot, pixel for pixel, with its lines whole.
+// scaler's own output for the native screenshot, pixel for pixel, with its lines whole;
+// also drawn afresh at a new size after the program has ended.
 for (const viewport of [{ width: 1366, height: 657 }, { width: 640, height: 360, ratio: 2 }]) {
   test(`the finished Flowers at ${viewport.width} x ${viewport.height} at ratio ${viewport.ratio || 1} keeps its lines`, async () => {
     const device = await deviceContext(viewport);
@@ -745,20 +765,7 @@ for (const viewport of [{ width: 1366, height: 657 }, { width: 640, height: 360,
     await page.goto(`${server.origin}/?keys=Left%20Enter&speed=max`);
     await waitForKeyRead(page);
     const native = screenRgba(nativeScreenshot('Left Enter'));
-    const result = await page.evaluate((base64) => {
-      const canvas = document.getElementById('screen');
-      const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      const screen = new ImageData(new Uint8ClampedArray(bytes.buffer), 1024, 768);
-      const expected = window.Module.display.shrink(screen, canvas.width, canvas.height);
-      let differ = 0;
-      for (let i = 0; i < shown.length; ++i) if (shown[i] !== expected[i]) ++differ;
-      let text = '';
-      for (let i = 0; i < shown.length; i += 0x8000) {
-        text += String.fromCharCode.apply(null, shown.subarray(i, i + 0x8000));
-      }
-      return { width: canvas.width, height: canvas.height, differ, shown: btoa(text) };
-    }, native.toString('base64'));
+    const result = await shownAgainstScaler(page, native);
     assert.ok(result.width < kWidth, `a canvas ${result.width} wide`);
     assert.equal(result.differ, 0, 'bytes that differ from the scaler\'s picture');
     const nativePieces = litPieces(native, kWidth, kHeight);
@@ -766,6 +773,15 @@ for (const viewport of [{ width: 1366, height: 657 }, { width: 640, height: 360,
     // Averaging may join pieces that lie close together, never break one up.
     assert.ok(shownPieces <= nativePieces,
               `${shownPieces} lit pieces shown, ${nativePieces} on the screen`);
+
+    await press(page, ['Escape']);
+    await waitForEnd(page);
+    await page.setViewportSize({ width: viewport.width - 200, height: viewport.height - 40 });
+    await page.waitForFunction((width) => document.getElementById('screen').width !== width,
+                               result.width);
+    const resized = await shownAgainstScaler(page, screenRgba(nativeScreenshot('Left Enter Esc')));
+    assert.ok(resized.width < result.width);
+    assert.equal(resized.differ, 0, 'bytes that differ after the resize');
     await device.close();
   });
 }
