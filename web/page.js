@@ -304,6 +304,7 @@
     describeScreen();
     say('Loading…');
     var started = false;
+    var speedSeen = false;
     var timer = setTimeout(function() {
       if (!started && !state.ended) notStarted('The program has not started.');
     }, kStartTimeoutMs);
@@ -317,11 +318,14 @@
       printErr: function(line) {
         state.console.push(line);
       },
+      // The run's first label is the speed it started with; a later one, a button's.
       showSpeed: function(text) {
-        var changed = lastSpeed !== null && speedLabel.textContent !== text;
+        var changed = speedSeen && speedLabel.textContent !== text;
+        speedSeen = true;
         speedLabel.textContent = text;
-        lastSpeed = speedOfLabel(text);
-        if (changed) announce(speedWords(text));
+        if (!changed) return;
+        chosenSpeed = speedOfLabel(text);
+        announce(speedWords(text));
       },
       showActivity: showActivity,
       onRuntimeInitialized: function() {
@@ -345,17 +349,17 @@
     window.Quovendral(module).catch(function() {});
   }
 
-  // The speed last shown, as a --speed value; null until the program shows one.
-  var lastSpeed = null;
+  // The speed last chosen with the buttons, as a --speed value; null before any.
+  var chosenSpeed = null;
 
-  // The command line, with the speed the last run showed last, so that Run again goes
-  // on at the speed chosen with the buttons.
+  // The command line, with the speed last chosen with the buttons in place of the
+  // address's, so that Run again goes on at the speed last shown.
   function argumentsWithSpeed() {
     var args = command.args.slice();
-    if (lastSpeed === null) return args;
+    if (chosenSpeed === null) return args;
     var at = args.indexOf('--speed');
     if (at >= 0) args.splice(at, 2);
-    args.push('--speed', lastSpeed);
+    args.push('--speed', chosenSpeed);
     return args;
   }
 
