@@ -253,6 +253,10 @@ void Session::say(std::string_view line) {
     std::fputc('\n', config_.console);
 }
 
+void Session::show_activity(Activity activity, std::string_view figure) {
+    if (backend_) backend_->show_activity(activity, figure);
+}
+
 void Session::take_events(const std::vector<InputEvent>& events) {
     for (const auto& event : events) {
         switch (event.kind) {

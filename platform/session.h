@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/activity.h"
 #include "platform/backends/backend.h"
 #include "platform/console/autoplay.h"
 #include "platform/console/key_script.h"
@@ -84,6 +85,9 @@ class Session {
 
     // Writes a line to the console, after everything traced so far.
     void say(std::string_view line);
+
+    // Tells the display what the program is doing (nothing when none is open).
+    void show_activity(Activity activity, std::string_view figure);
 
     // The console's ReadKey: the next key value, waiting for one when none is there.
     std::uint8_t read_key();

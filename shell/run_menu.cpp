@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "figures/figures.h"
+#include "platform/activity.h"
 #include "platform/console/crt.h"
 #include "platform/graph/bgi.h"
 #include "shell/menu_screen.h"
@@ -46,15 +47,20 @@ void RunMenu() {
     DrawMenuScreen();
     std::int16_t index = 0;
     std::uint8_t key = 0;
+    bool drawn = false;  // the figure of the item just drawn is on the screen
     do {
         PaintItem(index, 3);
+        ShowActivity(drawn ? Activity::Drawn : Activity::Selected, MenuItemNames[index]);
         key = ReadMenuKey();
+        drawn = false;
         PaintItem(index, 1);
         switch (key) {
             case kEnter:
                 SetFillStyle(1, 0);
                 Bar(0, 0, 1023, 619);
+                ShowActivity(Activity::Drawing, MenuItemNames[index]);
                 kFigureRoutines[index]();
+                drawn = true;
                 break;
             case kUp:
                 index -= 5;

@@ -1,13 +1,15 @@
 // The page around the program: it checks the options in the address and turns them
 // into the program's command line (?keys=SCRIPT plays a key script first, ?trace=1
-// records the trace, ?speed=X sets the drawing speed), fits the screen into the window,
-// gives touch screens and mice the program's keys, says when the program has ended and
-// runs it again on request, each time as a new instance of the program.
+// records the trace, ?speed=X sets the drawing speed), fits the screen and its buttons
+// into the window, gives touch screens and mice the program's keys, says what the program
+// is doing (the live region, the title and the screen's own description), says when it
+// has ended and runs it again on request, each time as a new instance of the program.
 //
 // For tests, window.quovendral tells what the program is doing: `waitingForKey` is true
 // while it waits for a key with every key pressed so far taken, `ended` and `exitCode`
-// once it has ended, `trace` holds the trace lines, `runs` counts the runs started and
-// `commandLine(search)` is the program's command line for an address's options.
+// once it has ended, `trace` holds the trace lines, `runs` counts the runs started,
+// `commandLine(search)` is the program's command line for an address's options and
+// `shown` the screen's size on the page in device pixels.
 (function() {
   'use strict';
 
@@ -15,11 +17,18 @@
   var kHeight = 768;
   // A touch that moves less than this (CSS pixels) is a tap; farther, a swipe.
   var kSwipeDistance = 24;
+  // A start that takes longer than this (milliseconds) is reported, with a Reload button.
+  var kStartTimeoutMs = 8000;
+  // Room around the screen for its focus ring (CSS pixels).
+  var kRing = 3;
 
   var canvas = document.getElementById('screen');
   var status = document.getElementById('status');
   var consoleBox = document.getElementById('console');
   var speedLabel = document.getElementById('speed');
+  var stage = document.getElementById('stage');
+  var panel = document.getElementById('panel');
+  var activityBox = document.getElementById('activity');
   var state = {
     ended: false,
     exitCode: null,
@@ -63,7 +72,10 @@
   function commandLine(params) {
     var args = [];
     if (params.has('keys')) {
-      var words = params.get('keys').split(' ').filter(function(word) { return word !== ''; });
+      // Any white space separates keys, as the program reads them.
+      var words = params.get('keys').split(/[ \t\n\v\f\r]+/).filter(function(word) {
+        return word !== '';
+      });
       for (var i = 0; i < words.length; ++i) {
         if (!isKey(words[i])) {
           return {error: "Unknown key '" + words[i] + "' in ?keys=; known keys: " +
@@ -91,6 +103,26 @@
   var command = commandLine(params);
   state.commandLine = function(search) { return commandLine(new URLSearchParams(search)); };
 
+  // The --speed value of a label the program shows ("1/4×", "2×", "max").
+  function speedOfLabel(label) {
+    if (label === 'max') return 'max';
+    var match = /^(1\/)?([0-9.e+]+)×$/.exec(label);
+    if (!match) return null;
+    return String(match[1] ? 1 / Number(match[2]) : Number(match[2]));
+  }
+
+  var kFractions = {2: 'one half', 4: 'one quarter', 8: 'one eighth', 16: 'one sixteenth',
+                    32: 'one thirty-second', 64: 'one sixty-fourth'};
+
+  // A label in words: "speed 2 times", "speed one half", "speed maximum".
+  function speedWords(label) {
+    if (label === 'max') return 'speed maximum';
+    var fraction = /^1\/([0-9]+)×$/.exec(label);
+    if (fraction && kFractions[fraction[1]]) return 'speed ' + kFractions[fraction[1]];
+    if (fraction) return 'speed one in ' + fraction[1];
+    return 'speed ' + label.replace('×', '') + ' times';
+  }
+
   function speedText(speed) {
     // As the program labels it once it runs: 1/4× for a quarter, 2× for double.
     if (speed === 'max') return 'max';
@@ -102,23 +134,98 @@
 
   // --- Layout --------------------------------------------------------------------
 
-  // Largest size that fits the window above the keys and the status line: whole device
-  // pixels per screen pixel when the window holds the screen at least once, otherwise
-  // scaled down keeping its shape.
+  // The screen's size in device pixels for `scale` device pixels per screen pixel: a
+  // whole number of them per screen pixel from 1 up, below that a whole number of
+  // device pixels in the screen's 4:3 shape.
+  function snapped(scale) {
+    if (scale >= 1) {
+      var whole = Math.floor(scale);
+      return {width: kWidth * whole, height: kHeight * whole, whole: true};
+    }
+    var quarter = Math.max(16, Math.floor(scale * kWidth / 4));
+    return {width: 4 * quarter, height: 3 * quarter, whole: false};
+  }
+
+  // The scale the screen can have with the buttons under it or beside it.
+  function room(beside) {
+    stage.classList.toggle('beside', beside);
+    var ratio = window.devicePixelRatio || 1;
+    var width = document.documentElement.clientWidth - 2 * kRing;
+    var height = window.innerHeight - 2 * kRing;
+    if (beside) {
+      width -= panel.offsetWidth + 8;
+    } else {
+      height -= panel.offsetHeight + 4;
+    }
+    return Math.max(Math.min(width * ratio / kWidth, height * ratio / kHeight), 1 / 64);
+  }
+
+  // Picks the arrangement that shows the screen larger (the buttons under it when both
+  // are the same), sizes the screen and puts its left edge on a device pixel.
   function fit() {
     var ratio = window.devicePixelRatio || 1;
-    var below = document.getElementById('keys').offsetHeight + status.offsetHeight + 24;
-    var width = document.documentElement.clientWidth;
-    var height = Math.max(window.innerHeight - below, kHeight / 8);
-    var scale = Math.min(width * ratio / kWidth, height * ratio / kHeight);
-    if (scale >= 1) scale = Math.floor(scale);
-    canvas.style.width = kWidth * scale / ratio + 'px';
-    canvas.style.height = kHeight * scale / ratio + 'px';
+    var under = room(false);
+    var beside = room(true);
+    var besideIsLarger = snapped(beside).width > snapped(under).width;
+    stage.classList.toggle('beside', besideIsLarger);
+    var size = snapped(besideIsLarger ? beside : under);
+    var cssWidth = size.width / ratio;
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = size.height / ratio + 'px';
+    var used = cssWidth + (besideIsLarger ? panel.offsetWidth + 8 : 0);
+    var left = (document.documentElement.clientWidth - used) / 2;
+    // The stage starts at the top of the page, on a device pixel.
+    var ring = Math.ceil(kRing * ratio) / ratio;
+    canvas.style.margin = ring + 'px 0 ' + ring + 'px ' +
+                          Math.max(ring, Math.round(left * ratio) / ratio) + 'px';
+    state.shown = {width: size.width, height: size.height};
+    var display = window.Module && window.Module.display;
+    if (display) display.showAt(size.whole ? 0 : size.width, size.whole ? 0 : size.height);
   }
 
   function say(text) {
     status.textContent = text;
     fit();
+  }
+
+  // --- What the program does, in words -----------------------------------------------
+
+  var doing = {selected: null, figure: null, drawing: false};
+
+  function spoken(figure) {
+    return figure.replace('.', ' ');
+  }
+
+  function announce(text) {
+    activityBox.textContent = text;
+    document.title = text ? text + ' – quovendral' : 'quovendral';
+  }
+
+  function describeScreen() {
+    var shows = doing.figure === null ? 'the menu' :
+                doing.drawing ? spoken(doing.figure) + ', being drawn' :
+                spoken(doing.figure) + ', drawn';
+    if (doing.selected !== null && doing.selected !== doing.figure && !doing.drawing &&
+        !state.ended) {
+      shows += ', with ' + spoken(doing.selected) + ' selected';
+    }
+    canvas.setAttribute('aria-label', "The program's screen: " + shows);
+  }
+
+  function showActivity(what, figure) {
+    doing.selected = figure;
+    if (what === 'drawing') {
+      doing.figure = figure;
+      doing.drawing = true;
+      announce('Drawing ' + spoken(figure) + '…');
+    } else if (what === 'drawn') {
+      doing.drawing = false;
+      announce(spoken(figure) + ' drawn');
+    } else {
+      doing.drawing = false;
+      announce(spoken(figure) + ' selected');
+    }
+    describeScreen();
   }
 
   // --- Ending --------------------------------------------------------------------
@@ -131,6 +238,8 @@
 
   function showTrace() {
     if (!tracing) return;
+    document.getElementById('exit-code').textContent =
+        state.exitCode === null ? 'No exit code (stopped by an error).' : 'Exit code ' + state.exitCode + '.';
     var text = state.trace.length ? state.trace.join('\n') + '\n' : '';
     document.getElementById('trace').value = text;
     var link = document.getElementById('trace-download');
@@ -147,8 +256,23 @@
     return button;
   }
 
+  // The ending line for an exit code: the reason in words.
+  function endingText(code) {
+    switch (code) {
+      case 0: return 'The program has ended.';
+      case 255: return 'The program was stopped with Ctrl-Break.';
+      case 1: return 'The program has ended: it could not open graphics mode.';
+      case 2: return 'The program has ended: it refused its command line.';
+      case 3: return 'The program has ended: it lost its display.';
+      default: return 'The program has ended with an error.';
+    }
+  }
+
   function finished(text) {
     state.ended = true;
+    doing.drawing = false;
+    announce(briefly(text));
+    describeScreen();
     status.textContent = text + ' ';
     var button = runAgainButton();
     status.appendChild(button);
@@ -156,6 +280,11 @@
     showConsole();
     showTrace();
     button.focus();
+  }
+
+  // The announcement for an ending line: its first sentence without the full stop.
+  function briefly(text) {
+    return text.replace(/[.:].*$/, '');
   }
 
   // --- Running -------------------------------------------------------------------
@@ -170,9 +299,17 @@
     state.trace = [];
     state.console = [];
     state.runs++;
+    doing = {selected: null, figure: null, drawing: false};
+    announce('');
+    describeScreen();
     say('Loading…');
+    var started = false;
+    var speedSeen = false;
+    var timer = setTimeout(function() {
+      if (!started && !state.ended) notStarted('The program has not started.');
+    }, kStartTimeoutMs);
     var module = {
-      arguments: command.args.slice(),
+      arguments: argumentsWithSpeed(),
       canvas: canvas,
       // Standard output is the trace when tracing, otherwise the console's lines ("^C").
       print: function(line) {
@@ -181,24 +318,67 @@
       printErr: function(line) {
         state.console.push(line);
       },
+      // The run's first label is the speed it started with; a later one, a button's.
       showSpeed: function(text) {
+        var changed = speedSeen && speedLabel.textContent !== text;
+        speedSeen = true;
         speedLabel.textContent = text;
+        if (!changed) return;
+        chosenSpeed = speedOfLabel(text);
+        announce(speedWords(text));
       },
+      showActivity: showActivity,
       onRuntimeInitialized: function() {
+        started = true;
+        clearTimeout(timer);
         say('');
         canvas.focus();
       },
       onExit: function(code) {
+        clearTimeout(timer);
         state.exitCode = code;
-        finished('The program has ended (exit code ' + code + ').');
+        finished(endingText(code));
       },
       onAbort: function(what) {
+        clearTimeout(timer);
         finished('The program stopped with an error: ' + what + '.');
       },
     };
     window.Module = module;
     // The factory's promise settles with the run; failures are reported through onAbort.
     window.Quovendral(module).catch(function() {});
+  }
+
+  // The speed last chosen with the buttons, as a --speed value; null before any.
+  var chosenSpeed = null;
+
+  // The command line, with the speed last chosen with the buttons in place of the
+  // address's, so that Run again goes on at the speed last shown.
+  function argumentsWithSpeed() {
+    var args = command.args.slice();
+    if (chosenSpeed === null) return args;
+    var at = args.indexOf('--speed');
+    if (at >= 0) args.splice(at, 2);
+    args.push('--speed', chosenSpeed);
+    return args;
+  }
+
+  function reloadButton() {
+    var button = document.createElement('button');
+    button.type = 'button';
+    button.id = 'reload';
+    button.textContent = 'Reload';
+    button.addEventListener('click', function() { window.location.reload(); });
+    return button;
+  }
+
+  // The program could not be loaded or has not started: the page says so and offers to
+  // load it again.
+  function notStarted(text) {
+    status.textContent = text + ' ';
+    status.appendChild(reloadButton());
+    announce(text.replace(/\.$/, ''));
+    fit();
   }
 
   function display() {
@@ -233,25 +413,36 @@
     document.getElementById('save').addEventListener('click', savePicture);
   }
 
-  // A tap on the screen is Enter, a swipe the arrow key of its direction.
+  // A tap on the screen is Enter, a swipe the arrow key of its direction. A gesture counts
+  // only while exactly one finger is down: one that ever had more fingers (a pinch, a
+  // two-finger swipe) presses nothing.
   function setUpTouch() {
-    var starts = {};
+    var fingers = {};
+    var down = 0;
+    var gesture = null;  // {id, x, y, spoilt}
     canvas.addEventListener('pointerdown', function(event) {
       canvas.focus();
       if (event.pointerType === 'mouse') return;
-      starts[event.pointerId] = {x: event.clientX, y: event.clientY};
       event.preventDefault();
+      fingers[event.pointerId] = true;
+      down++;
+      if (down === 1) {
+        gesture = {id: event.pointerId, x: event.clientX, y: event.clientY, spoilt: false};
+      } else if (gesture) {
+        gesture.spoilt = true;
+      }
     });
-    canvas.addEventListener('pointercancel', function(event) {
-      delete starts[event.pointerId];
-    });
-    canvas.addEventListener('pointerup', function(event) {
-      var from = starts[event.pointerId];
-      if (!from) return;
-      delete starts[event.pointerId];
+    var lift = function(event, cancelled) {
+      if (!fingers[event.pointerId]) return;
+      delete fingers[event.pointerId];
+      down--;
       event.preventDefault();
-      var dx = event.clientX - from.x;
-      var dy = event.clientY - from.y;
+      var ended = gesture;
+      if (down > 0 || !ended) return;
+      gesture = null;
+      if (cancelled || ended.spoilt || ended.id !== event.pointerId) return;
+      var dx = event.clientX - ended.x;
+      var dy = event.clientY - ended.y;
       if (Math.max(Math.abs(dx), Math.abs(dy)) < kSwipeDistance) {
         pressKey('Enter');
       } else if (Math.abs(dx) >= Math.abs(dy)) {
@@ -259,15 +450,62 @@
       } else {
         pressKey(dy > 0 ? 'Down' : 'Up');
       }
+    };
+    canvas.addEventListener('pointerup', function(event) { lift(event, false); });
+    canvas.addEventListener('pointercancel', function(event) { lift(event, true); });
+  }
+
+  // The Fullscreen API on the screen and its buttons; on a phone, held sideways where the
+  // browser lets the page lock the orientation. The browser's own ways out work too.
+  function setUpFullscreen() {
+    var button = document.getElementById('fullscreen');
+    if (!document.fullscreenEnabled || !stage.requestFullscreen) return;
+    button.hidden = false;
+    button.addEventListener('click', function() {
+      if (document.fullscreenElement) {
+        document.exitFullscreen().catch(function() {});
+        return;
+      }
+      stage.requestFullscreen().then(function() {
+        var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+        if (coarse && screen.orientation && screen.orientation.lock) {
+          screen.orientation.lock('landscape').catch(function() {});
+        }
+      }).catch(function() {});
+    });
+    document.addEventListener('fullscreenchange', function() {
+      var full = document.fullscreenElement === stage;
+      button.textContent = full ? 'Leave fullscreen' : 'Fullscreen';
+      fit();
+      if (!state.ended) canvas.focus();
     });
   }
 
+  // The picture's name says what it shows: quovendral-rose.png for a figure drawn or
+  // drawing (lower case, without the dot: quovendral-line1.png), else quovendral-menu.png.
+  function pictureName() {
+    var shows = doing.figure === null ? 'menu' : doing.figure.toLowerCase().replace(/\./g, '');
+    return 'quovendral-' + shows + '.png';
+  }
+
+  // The whole screen at its own size, however large it is shown.
+  function fullScreenCanvas() {
+    var image = window.Module && window.Module.display && window.Module.display.image;
+    if (!image) return canvas;
+    var full = document.createElement('canvas');
+    full.width = image.width;
+    full.height = image.height;
+    full.getContext('2d').putImageData(image, 0, 0);
+    return full;
+  }
+
   function savePicture() {
-    canvas.toBlob(function(blob) {
+    var name = pictureName();
+    fullScreenCanvas().toBlob(function(blob) {
       if (!blob) return;
       var link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = 'quovendral.png';
+      link.download = name;
       document.body.appendChild(link);
       link.click();
       link.remove();
@@ -280,8 +518,11 @@
   window.addEventListener('resize', fit);
   setUpKeys();
   setUpTouch();
+  setUpFullscreen();
   if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('service-worker.js').catch(function() {});
+    // The worker's own file always from the network, so that a new build is found.
+    navigator.serviceWorker.register('service-worker.js', {updateViaCache: 'none'})
+        .catch(function() {});
   }
   fit();
   if (command.error) {
@@ -293,6 +534,6 @@
   var script = document.createElement('script');
   script.src = 'quovendral.js';
   script.onload = start;
-  script.onerror = function() { say('The program could not be loaded.'); };
+  script.onerror = function() { notStarted('The program could not be loaded.'); };
   document.body.appendChild(script);
 })();

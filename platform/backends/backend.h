@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/activity.h"
 #include "platform/graph/framebuffer.h"
 
 namespace qv {
@@ -74,6 +75,13 @@ class Backend {
     // "quovendral — autoplay" (a speed shown meanwhile is kept for later); once it stops,
     // the title shows the speed again.
     virtual void show_autoplay(bool playing) { (void)playing; }
+
+    // Says what the program is doing (a figure selected, drawing, drawn) where the user
+    // hears or sees it: the page's live region and title.
+    virtual void show_activity(Activity activity, std::string_view figure) {
+        (void)activity;
+        (void)figure;
+    }
 };
 
 std::unique_ptr<Backend> make_headless_backend();

@@ -30,6 +30,8 @@ void qv_page_yield();
 void qv_page_wait(int timeout_ms, int for_key);
 // Shows the drawing speed beside the page's speed buttons.
 void qv_page_show_speed(const char* text);
+// Tells the page what the program is doing (an Activity) with which figure.
+void qv_page_show_activity(int activity, const char* figure);
 }
 
 namespace qv {
@@ -91,6 +93,10 @@ class BrowserBackend final : public Backend {
 
     void show_speed(std::string_view speed) override {
         qv_page_show_speed(std::string(speed).c_str());
+    }
+
+    void show_activity(Activity activity, std::string_view figure) override {
+        qv_page_show_activity(int(activity), std::string(figure).c_str());
     }
 
   private:

@@ -6,16 +6,28 @@
 // The page finds this state as Module.display: `waitingForKey` is true while the program
 // waits in ReadKey with every key taken, `pendingKeys()` counts the keys not yet taken,
 // `keyWaits` counts the waits for a key so far, `pressKey(name)` presses one of the
-// on-screen keys (`Left`, `Right`, `Up`, `Down`, `Enter`, `Esc`) and `command(name)`
-// sends `slower` or `faster`. The page's Module.showSpeed(text), when there is one,
-// shows the drawing speed.
+// on-screen keys (`Left`, `Right`, `Up`, `Down`, `Enter`, `Esc`), `command(name)` sends
+// `slower` or `faster`, `showAt(width, height)` sets the canvas's size in device pixels
+// (0, 0: the screen's own size; smaller: the screen area-averaged into it), `image`
+// is the whole screen as last shown and `shrink(image, width, height)` is a screen-sized
+// ImageData area-averaged to width x height. The page's Module.showSpeed(text) shows the drawing
+// speed, Module.showActivity(what, figure) hears what the program does ('selected',
+// 'drawing' or 'drawn', and the figure's name).
+//
+// The keys are the program's only while the canvas has the focus, and only those it
+// reads; every other key is the browser's.
 
 mergeInto(LibraryManager.library, {
   $QvDisplay__deps: ['$Asyncify', '$callUserCallback'],
   $QvDisplay__postset: 'QvDisplay.listen();',
   $QvDisplay: {
+    canvas: null,
     context: null,
     image: null,
+    shownWidth: 0,      // the canvas's size when smaller than the screen, else 0
+    shownHeight: 0,
+    shownImage: null,   // the area-averaged screen, when the canvas is smaller
+    scaler: null,       // {source, shown, part}: the scaler's buffers in the program's memory
     queue: [],          // packed events, oldest first
     waitingForKey: false,
     keyWaits: 0,
@@ -112,15 +124,20 @@ mergeInto(LibraryManager.library, {
       return null;
     },
 
-    // On a page control (a button, a link), Tab, Space and Enter work the control as
-    // usual; every other key is the program's, as anywhere else on the page.
-    isControlKey: function(event) {
-      var target = event.target;
-      if (!target || target === document.body || target === Module['canvas']) return false;
-      if (!target.matches || !target.matches('button, a, input, textarea, select, summary')) {
-        return false;
-      }
-      return event.key === 'Tab' || event.key === ' ' || event.key === 'Enter';
+    // The keys the program reads and the page takes: the arrows, Enter, Esc, Backspace,
+    // Space and the printable characters, F1 to F10 but F5, none of them with Alt or Ctrl
+    // (but Ctrl+Enter and Ctrl+Backspace, which have codes of their own), and Ctrl+Pause.
+    // The browser keeps Tab, Home, End, the page keys, F5 (reload) and every shortcut.
+    takes: function(event) {
+      if (QvDisplay.isBreak(event)) return true;
+      var altGr = !!(event.getModifierState && event.getModifierState('AltGraph'));
+      if (event.metaKey || (event.altKey && !altGr)) return false;
+      var ctrl = event.ctrlKey && !altGr;
+      if (event.key === 'Enter' || event.key === 'Backspace') return true;
+      if (ctrl) return false;
+      if (/^(Arrow(Up|Down|Left|Right)|Escape)$/.test(event.key)) return true;
+      if (/^F([1-46-9]|10)$/.test(event.key)) return true;
+      return event.key.length === 1;
     },
 
     keydown: function(event) {
@@ -129,7 +146,7 @@ mergeInto(LibraryManager.library, {
         QvDisplay.stop();
         return;
       }
-      if (QvDisplay.isControlKey(event)) return;
+      if (!QvDisplay.takes(event)) return;
       var packed = QvDisplay.translate(event);
       if (packed === null) return;
       event.preventDefault();
@@ -154,19 +171,95 @@ mergeInto(LibraryManager.library, {
       QvDisplay.push(kinds[name] << 16);
     },
 
-    // Takes the keyboard from the moment the page has loaded, before graphics mode opens.
+    // Takes the screen's keys from the moment the page has loaded, before graphics mode
+    // opens.
     listen: function() {
       if (typeof window === 'undefined' || typeof document === 'undefined') return;
-      window.addEventListener('keydown', QvDisplay.keydown);
+      QvDisplay.canvas = Module['canvas'] || document.getElementById('screen');
+      if (QvDisplay.canvas) QvDisplay.canvas.addEventListener('keydown', QvDisplay.keydown);
       Module['display'] = QvDisplay;
       addOnExit(QvDisplay.stop);
     },
 
     // Gives the keyboard back to the browser once the program has ended.
     stop: function() {
-      window.removeEventListener('keydown', QvDisplay.keydown);
+      if (QvDisplay.canvas) QvDisplay.canvas.removeEventListener('keydown', QvDisplay.keydown);
       QvDisplay.waitingForKey = false;
       QvDisplay.queue.length = 0;
+    },
+
+    // The canvas's size in device pixels: the screen's own (0, 0) or smaller.
+    showAt: function(width, height) {
+      QvDisplay.shownWidth = width;
+      QvDisplay.shownHeight = height;
+      QvDisplay.draw();
+    },
+
+    // Puts the screen on the canvas, where `area` ({x, y, w, h} of the screen; all of it
+    // when not given) changed: as it is, or area-averaged into a smaller canvas.
+    draw: function(area) {
+      var image = QvDisplay.image;
+      if (!image) return;
+      var canvas = QvDisplay.canvas;
+      var shrunk = QvDisplay.shownWidth > 0 && QvDisplay.shownWidth < image.width;
+      var width = shrunk ? QvDisplay.shownWidth : image.width;
+      var height = shrunk ? QvDisplay.shownHeight : image.height;
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        area = null;
+      }
+      if (!area) area = {x: 0, y: 0, w: image.width, h: image.height};
+      if (!shrunk) {
+        QvDisplay.context.putImageData(image, 0, 0, area.x, area.y, area.w, area.h);
+        return;
+      }
+      var shown = QvDisplay.shownImage;
+      if (!shown || shown.width !== width || shown.height !== height) {
+        shown = QvDisplay.shownImage = QvDisplay.context.createImageData(width, height);
+        area = {x: 0, y: 0, w: image.width, h: image.height};
+      }
+      var part = QvDisplay.scale(image, width, height, area);
+      var scaled = QvDisplay.scaler;
+      var from = scaled.shown + (part.y * width) * 4;
+      shown.data.set(HEAPU8.subarray(from, from + part.h * width * 4), part.y * width * 4);
+      QvDisplay.context.putImageData(shown, 0, 0, part.x, part.y, part.w, part.h);
+    },
+
+    // The whole of `image` (an ImageData of the screen's size) area-averaged to width x
+    // height by the program's scaler, as RGBA bytes of its own (buffers of its own too,
+    // so that the canvas's are left alone).
+    shrink: function(image, width, height) {
+      var source = _malloc(image.data.length);
+      var shown = _malloc(width * height * 4);
+      var part = _malloc(16);
+      HEAPU8.set(image.data, source);
+      _qv_page_scale(source, image.width, image.height, shown, width, height,
+                     0, 0, image.width, image.height, part);
+      var pixels = new Uint8ClampedArray(HEAPU8.subarray(shown, shown + width * height * 4));
+      _free(part);
+      _free(shown);
+      _free(source);
+      return pixels;
+    },
+
+    // Area-averages the whole-screen picture `image` (an ImageData) to width x height by
+    // the program's scaler where `area` of it shows, into the scaler's `shown` buffer;
+    // returns that part of the shown picture as {x, y, w, h}. The buffers are taken once
+    // and kept; `source` follows the image.
+    scale: function(image, width, height, area) {
+      var scaler = QvDisplay.scaler;
+      if (!scaler) {
+        var bytes = image.width * image.height * 4;
+        scaler = QvDisplay.scaler = {source: _malloc(bytes), shown: _malloc(bytes), part: _malloc(16)};
+      }
+      var rowBytes = image.width * 4;
+      HEAPU8.set(image.data.subarray(area.y * rowBytes, (area.y + area.h) * rowBytes),
+                 scaler.source + area.y * rowBytes);
+      _qv_page_scale(scaler.source, image.width, image.height, scaler.shown, width, height,
+                     area.x, area.y, area.w, area.h, scaler.part);
+      var part = HEAP32.subarray(scaler.part >> 2, (scaler.part >> 2) + 4);
+      return {x: part[0], y: part[1], w: part[2], h: part[3]};
     },
 
     pendingKeys: function() { return QvDisplay.queue.length; },
@@ -202,10 +295,8 @@ mergeInto(LibraryManager.library, {
   qv_page_open__deps: ['$QvDisplay'],
   qv_page_open: function(width, height) {
     if (!Module['display']) return 0;
-    var canvas = Module['canvas'] || document.getElementById('screen');
+    var canvas = QvDisplay.canvas;
     if (!canvas || !canvas.getContext) return 0;
-    canvas.width = width;
-    canvas.height = height;
     var context = canvas.getContext('2d', {alpha: false});
     if (!context) return 0;
     QvDisplay.context = context;
@@ -215,11 +306,12 @@ mergeInto(LibraryManager.library, {
   },
 
   qv_page_show__deps: ['$QvDisplay'],
-  qv_page_show: function(pixels) {
+  qv_page_show: function(pixels, x, y, w, h) {
     var image = QvDisplay.image;
     if (!image) return;
-    image.data.set(HEAPU8.subarray(pixels, pixels + image.data.length));
-    QvDisplay.context.putImageData(image, 0, 0);
+    var rowBytes = image.width * 4;
+    image.data.set(HEAPU8.subarray(pixels + y * rowBytes, pixels + (y + h) * rowBytes), y * rowBytes);
+    QvDisplay.draw({x: x, y: y, w: w, h: h});
   },
 
   qv_page_take_event__deps: ['$QvDisplay'],
@@ -242,6 +334,13 @@ mergeInto(LibraryManager.library, {
       QvDisplay.keyWaits++;
     }
     return QvDisplay.sleep(timeout_ms, !!for_key);
+  },
+
+  qv_page_show_activity__deps: ['$QvDisplay'],
+  qv_page_show_activity: function(activity, figure) {
+    // The order of Activity in platform/activity.h.
+    var kinds = ['selected', 'drawing', 'drawn'];
+    if (Module['showActivity']) Module['showActivity'](kinds[activity], UTF8ToString(figure));
   },
 
   qv_page_show_speed__deps: ['$QvDisplay'],

@@ -7,6 +7,7 @@
 
 #include "shell/menu_screen.h"
 #include "tests/core_support/capture.h"
+#include "tests/pace/fake_display.h"
 
 namespace qv::test {
 namespace {
@@ -62,6 +63,20 @@ INSTANTIATE_TEST_SUITE_P(
         Walk{"F1 #0:71 Right", {0, 0, 0, 1}},
         // Any other key removes the highlight and draws it again on the same item.
         Walk{"Space a Tab", {0, 0, 0, 0}}));
+
+// What the display is told the program does: each highlight as a selection, and a
+// figure's start and end; a key other than Enter after a figure selects again.
+TEST(RunMenu, TellsTheDisplayWhatIsSelectedAndDrawn) {
+    const InputEvent right{.code = 0, .extended = 77};
+    const InputEvent enter{.code = 13};
+    const InputEvent down{.code = 0, .extended = 80};
+    DisplayLog log;
+    run_program_on(fake_display({.keys = {right, enter, down, enter}, .scheduled = {}}, log), "");
+    const std::vector<std::string> expected = {
+        "selected Line.1",  "selected Line.2", "drawing Line.2", "drawn Line.2",
+        "selected Dough.1", "drawing Dough.1", "drawn Dough.1"};
+    EXPECT_EQ(log.activities, expected);
+}
 
 TEST(RunMenu, EscAsTheFirstKeyEndsAfterRemovingTheHighlight) {
     const auto capture = run_program("Esc");

@@ -6,7 +6,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -23,6 +23,7 @@ const kHeight = 768;
 const kFigureTimeoutMs = 120_000;
 
 let server;
+let browser;  // for devices of any size and pixel ratio, one context each
 let context;
 let phone;
 let scratch;
@@ -48,9 +49,12 @@ before(async () => {
   phone = await launch('phone', { viewport: { width: 360, height: 640 }, deviceScaleFactor: 3,
                                   isMobile: true, hasTouch: true });
   for (const browser of [context, phone]) browser.on('request', (request) => requested.push(request.url()));
+  browser = await chromium.launch({ executablePath: process.env.QV_CHROMIUM, headless: true,
+                                    args: ['--disable-gpu', '--no-first-run'] });
 });
 
 after(async () => {
+  await browser?.close();
   await context?.close();
   await phone?.close();
   await server?.close();
@@ -123,6 +127,7 @@ function assertSameScreen(rgba, png) {
     }
   }
   const where = wrong.slice(0, 5).map((i) => `(${i % kWidth}, ${Math.floor(i / kWidth)})`);
+
   assert.equal(wrong.length, 0, `${wrong.length} pixels differ, first at ${where.join(' ')}`);
 }
 
@@ -158,7 +163,8 @@ test('keys typed while a figure draws are handled afterwards, in order', async (
   // All four in one go: the first starts Line.1, which then runs until its first frame
   // is shown, so the other three arrive while it draws.
   const queued = await page.evaluate((keys) => {
-    for (const key of keys) window.dispatchEvent(new KeyboardEvent('keydown', { key }));
+    const screen = document.getElementById('screen');
+    for (const key of keys) screen.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
     return window.Module.display.pendingKeys();
   }, ['Enter', 'ArrowLeft', 'Enter', 'ArrowUp']);
   assert.equal(queued, 3);
@@ -170,19 +176,24 @@ test('keys typed while a figure draws are handled afterwards, in order', async (
 // However the program ends, the canvas keeps the screen as it was at that moment: the
 // native screenshot of the same keys. `waiting` is the screen while the program waits
 // for the keys pressed by hand; `native` the keys of the whole run.
+// The ending line says how it ended in words; the exit code is in the trace box.
+const kEnded = 'The program has ended. Run again';
+const kBroken = 'The program was stopped with Ctrl-Break. Run again';
 const kEndings = [
   { name: 'Esc ends the program', key: ['Escape'], waiting: '', native: 'Esc', code: 0,
-    console: '' },
+    console: '', status: kEnded },
   { name: 'Esc after a figure ends it', key: ['ArrowLeft', 'ArrowLeft', 'Enter', 'Escape'],
-    waiting: '', native: 'Left Left Enter Esc', code: 0, console: '' },
+    waiting: '', native: 'Left Left Enter Esc', code: 0, console: '', status: kEnded },
   { name: 'Ctrl+Pause breaks it', key: ['ArrowRight', 'Control+Pause'], waiting: '',
-    native: 'Right CtrlBreak', code: 255, console: '^C' },
-  { name: 'a ?keys script ending in Esc ends it', query: '?keys=Left%20Left%20Enter%20Esc',
-    native: 'Left Left Enter Esc', code: 0, console: '' },
-  { name: 'a ?keys script ending in CtrlBreak breaks it', query: '?keys=Down%20Enter%20CtrlBreak',
-    native: 'Down Enter CtrlBreak', code: 255, console: '^C' },
+    native: 'Right CtrlBreak', code: 255, console: '^C', status: kBroken },
+  { name: 'a ?keys script ending in Esc ends it', query: '?keys=Left%20Left%20Enter%20Esc&trace=1',
+    native: 'Left Left Enter Esc', code: 0, console: '', status: kEnded },
+  { name: 'a ?keys script ending in CtrlBreak breaks it',
+    query: '?keys=Down%20Enter%20CtrlBreak', native: 'Down Enter CtrlBreak', code: 255,
+    console: '^C', status: kBroken },
   { name: 'Esc after a ?keys script has run out ends it', query: '?keys=Left%20Enter',
-    key: ['Escape'], waiting: 'Left Enter', native: 'Left Enter Esc', code: 0, console: '' },
+    key: ['Escape'], waiting: 'Left Enter', native: 'Left Enter Esc', code: 0, console: '',
+    status: kEnded },
 ];
 
 for (const ending of kEndings) {
@@ -196,31 +207,59 @@ for (const ending of kEndings) {
     await waitForEnd(page);
     assertSameScreen(await canvasPixels(page), nativeScreenshot(ending.native, ending.code));
     assert.equal(await page.evaluate(() => window.quovendral.exitCode), ending.code);
-    const status = await page.textContent('#status');
-    assert.match(status, /ended/);
+    assert.equal(await page.textContent('#status'), ending.status);
     assert.ok(await page.getByRole('button', { name: 'Run again' }).isVisible());
     assert.equal(await page.textContent('#console'), ending.console);
+    assert.equal(await page.title(), ending.status.replace(/\. Run again$/, '') + ' – quovendral');
+    if (ending.query?.includes('trace=1')) {
+      assert.equal(await page.textContent('#exit-code'), `Exit code ${ending.code}.`);
+    }
     assert.deepEqual(page.errors, []);
     await page.close();
   });
 }
 
-// Key presses and the values ReadKey returns for them; null: left to the browser.
+// Key presses on the screen and the values ReadKey returns for them; null: left to the
+// browser (its shortcuts, Tab and the page keys: the program does not read them). Each
+// key left to the browser must also not be cancelled.
 const kKeys = [
-  ['Home', [0, 71]], ['End', [0, 79]], ['PageUp', [0, 73]], ['PageDown', [0, 81]],
-  ['Insert', [0, 82]], ['Delete', [0, 83]], ['ArrowUp', [0, 72]], ['ArrowDown', [0, 80]],
-  ['Control+ArrowLeft', [0, 115]], ['Control+Home', [0, 119]],
-  ['F1', [0, 59]], ['F10', [0, 68]], ['Shift+F1', [0, 84]], ['Control+F2', [0, 95]],
-  ['Alt+F3', [0, 106]], ['F11', null], ['F12', null],
-  ['Backspace', [8]], ['Tab', [9]], ['Shift+Tab', [0, 15]], ['Control+Enter', [10]],
-  ['Control+a', [1]], ['Control+z', [26]], ['Alt+x', [0, 45]],
-  ['a', [97]], ['Shift+A', [65]], ['H', [72]], ['Space', [32]], ['~', [126]], ['Shift', null],
+  ['ArrowUp', [0, 72]], ['ArrowDown', [0, 80]], ['ArrowLeft', [0, 75]], ['ArrowRight', [0, 77]],
+  ['F1', [0, 59]], ['F4', [0, 62]], ['F6', [0, 64]], ['F10', [0, 68]], ['Shift+F1', [0, 84]],
+  ['Backspace', [8]], ['Control+Enter', [10]], ['Control+Backspace', [127]],
+  ['a', [97]], ['Shift+A', [65]], ['H', [72]], ['Space', [32]], ['~', [126]],
+  ['Home', null], ['End', null], ['PageUp', null], ['PageDown', null], ['Insert', null],
+  ['Delete', null], ['Control+ArrowLeft', null], ['Control+Home', null], ['Control+F2', null],
+  ['Alt+F3', null], ['F5', null], ['F11', null], ['F12', null], ['Control+r', null],
+  ['Control+l', null], ['Control+f', null], ['Control+p', null], ['Control+s', null],
+  ['Control+d', null], ['Control+a', null], ['Alt+ArrowLeft', null], ['Alt+d', null],
+  ['Alt+f', null], ['Alt+x', null], ['Shift', null],
 ];
 
 test('key presses become the codes a DOS keyboard reader returns', async () => {
   const page = await openPage('?trace=1');
   await waitForKeyRead(page);
-  await press(page, [...kKeys.map(([key]) => key), 'Escape']);
+  // Pressed as synthetic events, so that the browser's own actions (reload, find, print)
+  // do not happen; whether the page cancels an event is what it does to a real one.
+  const cancelled = await page.evaluate((keys) => {
+    const screen = document.getElementById('screen');
+    const kCodes = { a: 'KeyA', d: 'KeyD', f: 'KeyF', l: 'KeyL', p: 'KeyP', r: 'KeyR', s: 'KeyS',
+                     x: 'KeyX', A: 'KeyA', H: 'KeyH', Space: 'Space' };
+    const left = [];
+    for (const [combo, codes] of keys) {
+      const parts = combo.split('+');
+      let key = parts.pop();
+      if (combo === 'Shift') key = 'Shift';
+      const event = new KeyboardEvent('keydown', {
+        key: key === 'Space' ? ' ' : key, code: kCodes[key] || key, bubbles: true, cancelable: true,
+        ctrlKey: parts.includes('Control'), altKey: parts.includes('Alt'),
+        shiftKey: parts.includes('Shift') || combo === 'Shift' });
+      const notCancelled = screen.dispatchEvent(event);
+      if (notCancelled !== (codes === null)) left.push(combo);
+    }
+    return left;
+  }, kKeys);
+  assert.deepEqual(cancelled, [], 'keys taken or left wrongly');
+  await press(page, ['Escape']);
   await page.waitForFunction(() => window.quovendral.ended, null, { timeout: 10_000 });
   const read = (await page.inputValue('#trace')).split('\n')
       .map((line) => /^ReadKey -> (\d+)$/.exec(line)).filter(Boolean).map((m) => Number(m[1]));
@@ -299,12 +338,12 @@ for (const way of kWithoutKeyboard) {
 
 const kLayouts = [
   { name: 'a phone held upright', on: () => phone, size: { width: 360, height: 640 } },
-  { name: 'a phone held sideways', on: () => phone, size: { width: 640, height: 360 } },
+  { name: 'a phone held sideways', on: () => phone, size: { width: 640, height: 360 }, beside: true },
   { name: 'a desktop', on: () => context, size: { width: 1920, height: 1080 } },
 ];
 
 for (const layout of kLayouts) {
-  test(`on ${layout.name} the screen fits the width with the keys below it`, async () => {
+  test(`on ${layout.name} the screen fits the width with the keys ${layout.beside ? 'beside' : 'below'} it`, async () => {
     const page = await openPage('', { on: layout.on() });
     await page.setViewportSize(layout.size);
     await waitForKeyRead(page);
@@ -314,7 +353,7 @@ for (const layout of kLayouts) {
       const keys = names.map((name) => {
         const button = document.querySelector(`#keys button[aria-label="${name}"]`);
         return { width: box(button).width, height: box(button).height, top: box(button).top,
-                 right: box(button).right };
+                 left: box(button).left, right: box(button).right };
       });
       return { canvas: box(canvas), keys, rendering: getComputedStyle(canvas).imageRendering,
                scrollWidth: document.documentElement.scrollWidth,
@@ -329,7 +368,11 @@ for (const layout of kLayouts) {
     if (layout.size.width < kWidth) assert.ok(shown.canvas.width >= layout.size.width * 0.5);
     for (const key of shown.keys) {
       assert.ok(key.width >= 44 && key.height >= 44, `a key of ${key.width} x ${key.height}`);
-      assert.ok(key.top >= shown.canvas.bottom, 'a key beside or above the screen');
+      if (layout.beside) {
+        assert.ok(key.left >= shown.canvas.right, 'a key under or left of the screen');
+      } else {
+        assert.ok(key.top >= shown.canvas.bottom, 'a key beside or above the screen');
+      }
       assert.ok(key.right <= shown.clientWidth);
     }
     await page.close();
@@ -447,7 +490,10 @@ for (const bad of kBadOptions) {
 
 // The page checks the address itself; it must accept exactly what the program accepts.
 const kKeyWords = ['Enter', 'CtrlBreak', 'F10', 'F11', 'x', '~', 'enter', '#0', '#255', '#256',
-                   '#0:77', '#0:', '#0:256', '#-1', '#', '##', 'é'];
+                   '#0:77', '#0:', '#0:256', '#-1', '#', '##', 'é',
+                   // Any white space separates keys.
+                   'Enter\tEsc', 'Enter\nEsc', 'Right\r\nEnter', 'Enter\vEsc', 'Enter\fEsc',
+                   ' Enter  Esc '];
 const kSpeeds = ['1', '0.25', '4', '+2', '.5', '5.', '1e1', '1e+1', 'max', '0', '-1', 'inf',
                  'nan', '1e7', '0x10', ' 1', 'MAX', ''];
 
@@ -532,4 +578,504 @@ test('the page loads nothing from any other site', () => {
   assert.ok(requested.length > 0);
   const elsewhere = requested.filter((url) => !origins.some((origin) => url.startsWith(origin + '/')));
   assert.deepEqual(elsewhere, []);
+});
+
+// --- Every size of window --------------------------------------------------------------
+
+// A context of its own for a device: its window size in CSS pixels and its pixel ratio.
+async function deviceContext({ width, height, ratio = 1, touch = false }) {
+  return browser.newContext({ viewport: { width, height }, deviceScaleFactor: ratio,
+                              isMobile: touch, hasTouch: touch, acceptDownloads: true });
+}
+
+// Phones either way, laptops with their browser bars, desktops, fractional scales.
+// `beside`: the buttons go beside the screen.
+const kViewports = [
+  { width: 360, height: 640, ratio: 3, touch: true },
+  { width: 640, height: 360, ratio: 3, touch: true, beside: true },
+  { width: 844, height: 390, ratio: 3, touch: true },
+  { width: 390, height: 844, ratio: 3, touch: true },
+  { width: 412, height: 915, ratio: 2.625, touch: true },
+  { width: 1280, height: 720, beside: true },
+  { width: 1366, height: 768, beside: true },
+  { width: 1366, height: 657, beside: true },
+  { width: 1536, height: 730, ratio: 1.25 },
+  { width: 1920, height: 1080 },
+  { width: 2560, height: 1440 },
+];
+
+for (const viewport of kViewports) {
+  const name = `${viewport.width} x ${viewport.height} at ratio ${viewport.ratio || 1}`;
+  test(`at ${name} the screen and every button are in view, on whole device pixels`, async () => {
+    const device = await deviceContext(viewport);
+    const page = await device.newPage();
+    await page.goto(`${server.origin}/`);
+    await waitForKeyRead(page);
+    const shown = await page.evaluate(() => {
+      const box = (element) => element.getBoundingClientRect().toJSON();
+      const canvas = document.getElementById('screen');
+      const buttons = [...document.querySelectorAll('#stage button')]
+          .filter((button) => !button.hidden)
+          .map((button) => ({ name: button.textContent, ...box(button) }));
+      return { canvas: box(canvas), backing: [canvas.width, canvas.height], buttons,
+               beside: document.getElementById('stage').classList.contains('beside'),
+               width: document.documentElement.clientWidth, height: window.innerHeight,
+               scroll: [window.scrollX, window.scrollY] };
+    });
+    const ratio = viewport.ratio || 1;
+    const inView = (b) => b.left >= 0 && b.top >= 0 && b.right <= shown.width + 0.01 &&
+                          b.bottom <= shown.height + 0.01;
+    assert.ok(inView(shown.canvas), `the screen at ${JSON.stringify(shown.canvas)}`);
+    assert.ok(shown.buttons.length >= 10);
+    for (const button of shown.buttons) {
+      assert.ok(inView(button), `${button.name} at ${JSON.stringify(button)}`);
+    }
+    assert.equal(shown.beside, !!viewport.beside);
+    assert.deepEqual(shown.scroll, [0, 0]);
+    // A whole number of device pixels wide and high, from a whole device pixel.
+    const device_ = (value) => value * ratio;
+    for (const value of [shown.canvas.left, shown.canvas.top, shown.canvas.width, shown.canvas.height]) {
+      // Layout keeps 1/64 of a CSS pixel.
+      assert.ok(Math.abs(device_(value) - Math.round(device_(value))) <= ratio / 64,
+                `${value} CSS pixels at ratio ${ratio}`);
+    }
+    const deviceWidth = Math.round(device_(shown.canvas.width));
+    const deviceHeight = Math.round(device_(shown.canvas.height));
+    assert.equal(deviceWidth * kHeight, deviceHeight * kWidth);
+    if (deviceWidth >= kWidth) {
+      // Whole scales: the screen's own pixels, each on the same number of device pixels.
+      assert.deepEqual(shown.backing, [kWidth, kHeight]);
+      assert.equal(deviceWidth % kWidth, 0);
+    } else {
+      assert.deepEqual(shown.backing, [deviceWidth, deviceHeight]);
+    }
+    // The ending line and its Run again button too.
+    await press(page, ['Escape']);
+    await waitForEnd(page);
+    const again = await page.getByRole('button', { name: 'Run again' }).boundingBox();
+    assert.ok(inView({ left: again.x, top: again.y, right: again.x + again.width,
+                       bottom: again.y + again.height }), `Run again at ${JSON.stringify(again)}`);
+    await device.close();
+  });
+}
+
+// What the display really shows at a fractional pixel ratio (a laptop at 125 %): the
+// screen's box in device pixels, as the browser paints it, is exactly the screen, each
+// pixel its own colour, the menu panel's white border white.
+for (const viewport of [{ width: 1536, height: 730, ratio: 1.25 }]) {
+  test(`at ratio ${viewport.ratio} the painted screen is the screen, pixel for pixel`, async () => {
+    const device = await deviceContext(viewport);
+    const page = await device.newPage();
+    await page.goto(`${server.origin}/`);
+    await waitForKeyRead(page);
+    await page.evaluate(() => document.getElementById('screen').blur());
+    // The box on whole device pixels, as the test of every size checks.
+    const box = await page.locator('#screen').boundingBox();
+    const snap = (value) => Math.round(value * viewport.ratio) / viewport.ratio;
+    // A little more than the box, as the screenshot rounds its size down; cut back below.
+    const more = 0.5 / viewport.ratio;
+    const clip = { x: snap(box.x), y: snap(box.y), width: snap(box.width) + more,
+                   height: snap(box.height) + more };
+    const png = await page.screenshot({ clip, scale: 'device' });
+    const painted = await page.evaluate(async (data) => {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      const pixels = context.getImageData(0, 0, 1024, 768).data;
+      let text = '';
+      for (let i = 0; i < pixels.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+      }
+      return btoa(text);
+    }, png.toString('base64'));
+    assertSameScreen(Buffer.from(painted, 'base64'), nativeScreenshot(''));
+    await device.close();
+  });
+}
+
+// The lit pieces of an RGBA picture: pixels that are not black, joined to their eight
+// neighbours.
+function litPieces(rgba, width, height) {
+  const lit = new Uint8Array(width * height);
+  for (let i = 0; i < width * height; ++i) {
+    lit[i] = rgba[4 * i] || rgba[4 * i + 1] || rgba[4 * i + 2] ? 1 : 0;
+  }
+  let pieces = 0;
+  const stack = [];
+  for (let start = 0; start < lit.length; ++start) {
+    if (!lit[start]) continue;
+    ++pieces;
+    lit[start] = 0;
+    stack.push(start);
+    while (stack.length) {
+      const at = stack.pop();
+      const x = at % width;
+      const y = (at - x) / width;
+      for (let dy = -1; dy <= 1; ++dy) {
+        for (let dx = -1; dx <= 1; ++dx) {
+          const nx = x + dx;
+          const ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height || !lit[ny * width + nx]) continue;
+          lit[ny * width + nx] = 0;
+          stack.push(ny * width + nx);
+        }
+      }
+    }
+  }
+  return pieces;
+}
+
+function screenRgba(png) {
+  const rgba = Buffer.alloc(kWidth * kHeight * 4);
+  for (let i = 0; i < kWidth * kHeight; ++i) {
+    const [r, g, b] = png.palette[png.indices[i]];
+    rgba.set([r, g, b, 255], i * 4);
+  }
+  return rgba;
+}
+
+// The canvas against the scaler's own output for the native screen: how many bytes
+// differ, its size and its pixels.
+function shownAgainstScaler(page, native) {
+  return page.evaluate((base64) => {
+    const canvas = document.getElementById('screen');
+    const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const screen = new ImageData(new Uint8ClampedArray(bytes.buffer), 1024, 768);
+    const expected = window.Module.display.shrink(screen, canvas.width, canvas.height);
+    let differ = 0;
+    for (let i = 0; i < shown.length; ++i) if (shown[i] !== expected[i]) ++differ;
+    let text = '';
+    for (let i = 0; i < shown.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, shown.subarray(i, i + 0x8000));
+    }
+    return { width: canvas.width, height: canvas.height, differ, shown: btoa(text) };
+  }, native.toString('base64'));
+}
+
+// Below one device pixel per screen pixel the canvas holds the area-averaged screen: the
+// scaler's own output for the native screenshot, pixel for pixel, with its lines whole;
+// also drawn afresh at a new size after the program has ended.
+for (const viewport of [{ width: 1366, height: 657 }, { width: 640, height: 360, ratio: 2 }]) {
+  test(`the finished Flowers at ${viewport.width} x ${viewport.height} at ratio ${viewport.ratio || 1} keeps its lines`, async () => {
+    const device = await deviceContext(viewport);
+    const page = await device.newPage();
+    await page.goto(`${server.origin}/?keys=Left%20Enter&speed=max`);
+    await waitForKeyRead(page);
+    const native = screenRgba(nativeScreenshot('Left Enter'));
+    const result = await shownAgainstScaler(page, native);
+    assert.ok(result.width < kWidth, `a canvas ${result.width} wide`);
+    assert.equal(result.differ, 0, 'bytes that differ from the scaler\'s picture');
+    const nativePieces = litPieces(native, kWidth, kHeight);
+    const shownPieces = litPieces(Buffer.from(result.shown, 'base64'), result.width, result.height);
+    // Averaging may join pieces that lie close together, never break one up.
+    assert.ok(shownPieces <= nativePieces,
+              `${shownPieces} lit pieces shown, ${nativePieces} on the screen`);
+
+    await press(page, ['Escape']);
+    await waitForEnd(page);
+    await page.setViewportSize({ width: viewport.width - 200, height: viewport.height - 40 });
+    await page.waitForFunction((width) => document.getElementById('screen').width !== width,
+                               result.width);
+    const resized = await shownAgainstScaler(page, screenRgba(nativeScreenshot('Left Enter Esc')));
+    assert.ok(resized.width < result.width);
+    assert.equal(resized.differ, 0, 'bytes that differ after the resize');
+    await device.close();
+  });
+}
+
+// --- Keyboard and screen-reader use --------------------------------------------------
+
+test('Tab leaves the screen for the buttons and Shift+Tab comes back; the focus shows', async () => {
+  const page = await openPage();
+  await waitForKeyRead(page);
+  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
+  assert.equal(await focused(), 'screen');
+  assert.equal(await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle), 'solid');
+  const visited = [];
+  for (let i = 0; i < 8 && visited.at(-1) !== 'slower'; ++i) {
+    await page.keyboard.press('Tab');
+    visited.push(await focused());
+  }
+  assert.equal(visited.at(-1), 'slower', `Tab went to ${visited.join(', ')}`);
+  for (let i = 0; i < visited.length; ++i) await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(), 'screen');
+  assert.equal(await page.evaluate(() => window.Module.display.pendingKeys()), 0);
+  await page.close();
+});
+
+test('Fullscreen shows the screen and its buttons on the whole display, and leaves by the browser\'s way', async () => {
+  const device = await deviceContext({ width: 1280, height: 600 });
+  const page = await device.newPage();
+  await page.goto(`${server.origin}/`);
+  await waitForKeyRead(page);
+  const before = await page.evaluate(() => window.quovendral.shown.width);
+  await page.getByRole('button', { name: 'Fullscreen' }).click();
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+  assert.equal(await page.textContent('#fullscreen'), 'Leave fullscreen');
+  // Headless, the display is the window itself: the stage fills it.
+  const stage = await page.locator('#stage').boundingBox();
+  assert.deepEqual([stage.width, stage.height], [1280, 600]);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  // Leaving as the browser does (its Esc, its menu): the page follows.
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.getElementById('fullscreen').textContent === 'Fullscreen');
+  assert.equal(await page.evaluate(() => window.quovendral.shown.width), before);
+  await device.close();
+});
+
+// What the live region and the title say after each step.
+const kActivities = [
+  { keys: ['ArrowRight'], says: 'Line 2 selected' },
+  { keys: ['Enter'], says: 'Line 2 drawn', screen: 'Line 2, drawn' },
+  { keys: ['ArrowDown'], says: 'Dough 1 selected', screen: 'Line 2, drawn, with Dough 1 selected' },
+  { keys: ['ArrowRight', 'ArrowRight', 'ArrowRight', 'Enter'], says: 'Flowers drawn' },
+];
+
+test('the live region and the title say what the program does', async () => {
+  const page = await openPage('?speed=max');
+  await waitForKeyRead(page);
+  assert.equal(await page.locator('h1').count(), 1);
+  assert.equal(await page.textContent('#activity'), 'Line 1 selected');
+  assert.equal(await page.getAttribute('#activity', 'aria-live'), 'polite');
+  assert.equal(await page.getAttribute('#screen', 'aria-label'),
+               "The program's screen: the menu, with Line 1 selected");
+  for (const step of kActivities) {
+    await press(page, step.keys);
+    await waitForKeyRead(page);
+    assert.equal(await page.textContent('#activity'), step.says, step.keys.join(' '));
+    assert.equal(await page.title(), `${step.says} – quovendral`);
+    if (step.screen) {
+      assert.equal(await page.getAttribute('#screen', 'aria-label'), `The program's screen: ${step.screen}`);
+    }
+  }
+  await page.close();
+});
+
+test('the speed buttons are read out in words and Run again keeps the speed last shown', async () => {
+  const page = await openPage('?speed=4');
+  await waitForKeyRead(page);
+  const say = () => page.textContent('#activity');
+  await page.getByRole('button', { name: 'Faster' }).click();
+  await page.waitForFunction(() => document.getElementById('speed').textContent === '8×');
+  assert.equal(await say(), 'speed 8 times');
+  for (let i = 0; i < 4; ++i) await page.getByRole('button', { name: 'Slower' }).click();
+  await page.waitForFunction(() => document.getElementById('speed').textContent === '1/2×');
+  assert.equal(await say(), 'speed one half');
+  await page.locator('#screen').focus();
+  await press(page, ['Escape']);
+  await waitForEnd(page);
+  await page.getByRole('button', { name: 'Run again' }).click();
+  await waitForKeyRead(page);
+  assert.equal(await page.textContent('#speed'), '1/2×');
+  await page.close();
+});
+
+test('a pinch and a two-finger swipe on the screen press nothing', async () => {
+  const page = await openPage('?trace=1', { on: phone });
+  await waitForKeyRead(page);
+  const box = await page.locator('#screen').boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const gestures = [
+    // A pinch outwards: two fingers moving apart sideways.
+    (step) => [{ x: x - 10 - 12 * step, y, id: 1 }, { x: x + 10 + 12 * step, y, id: 2 }],
+    // Two fingers swiping down together.
+    (step) => [{ x: x - 20, y: y - 40 + 16 * step, id: 1 }, { x: x + 20, y: y - 40 + 16 * step, id: 2 }],
+  ];
+  for (const points of gestures) {
+    await touch('touchStart', [points(0)[0]]);
+    await touch('touchStart', points(0));
+    for (let step = 1; step <= 5; ++step) await touch('touchMove', points(step));
+    await touch('touchEnd', [points(5)[1]]);
+    await touch('touchEnd', []);
+  }
+  await cdp.detach();
+  assert.equal(await page.evaluate(() => window.Module.display.pendingKeys()), 0);
+  await page.keyboard.press('Escape');
+  await waitForEnd(page);
+  const read = (await page.inputValue('#trace')).split('\n').filter((line) => line.startsWith('ReadKey'));
+  assert.deepEqual(read, ['ReadKey -> 27']);
+  await page.close();
+});
+
+test('Save picture names what the screen shows', async () => {
+  const page = await openPage('?speed=max');
+  await waitForKeyRead(page);
+  const saved = async () => {
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.getByRole('button', { name: 'Save picture' }).click(),
+    ]);
+    return download.suggestedFilename();
+  };
+  assert.equal(await saved(), 'quovendral-menu.png');
+  await press(page, ['Enter']);
+  await waitForKeyRead(page);
+  assert.equal(await saved(), 'quovendral-line1.png');
+  await press(page, ['ArrowLeft', 'Enter']);
+  await waitForKeyRead(page);
+  await press(page, ['ArrowLeft']);
+  await waitForKeyRead(page);
+  assert.equal(await saved(), 'quovendral-flowers.png', 'the figure still shown, not the one selected');
+  await page.close();
+});
+
+// --- The offline cache ---------------------------------------------------------------
+
+// A copy of the site to deploy builds into, its files dated in the past.
+function siteCopy() {
+  const folder = mkdtempSync(join(scratch, 'site-'));
+  cpSync(process.env.QV_SITE, folder, { recursive: true });
+  const past = new Date('2020-01-01T00:00:00Z');
+  for (const file of ['index.html', 'page.js', 'quovendral.js', 'quovendral.wasm', 'service-worker.js']) {
+    utimesSync(join(folder, file), past, past);
+  }
+  return folder;
+}
+
+// Deploys "build B": the program, the page and the worker marked with `mark` (the
+// WebAssembly file in a custom section at its end, which changes nothing it does).
+function deploy(folder, mark) {
+  const append = (file, text) => writeFileSync(join(folder, file),
+                                               Buffer.concat([readFileSync(join(folder, file)), text]));
+  append('quovendral.js', Buffer.from(`\n// ${mark}\n`));
+  append('page.js', Buffer.from(`\n// ${mark}\n`));
+  const name = Buffer.from('mark');
+  const payload = Buffer.concat([Buffer.from([name.length]), name, Buffer.from(mark)]);
+  append('quovendral.wasm', Buffer.concat([Buffer.from([0, payload.length]), payload]));
+  const worker = readFileSync(join(folder, 'service-worker.js'), 'utf8');
+  writeFileSync(join(folder, 'service-worker.js'),
+                worker.replace(/var kBuild = '[^']*'/, `var kBuild = '${mark}'`));
+}
+
+// Which build each of the page's program files came from, as the page gets them.
+function buildsServed(page, mark) {
+  return page.evaluate(async (mark) => {
+    const served = async (file) => {
+      const bytes = new Uint8Array(await (await fetch(file)).arrayBuffer());
+      return new TextDecoder('latin1').decode(bytes.subarray(bytes.length - 40)).includes(mark) ? mark : 'old';
+    };
+    return [await served('page.js'), await served('quovendral.js'), await served('quovendral.wasm')];
+  }, mark);
+}
+
+// Polls `check` in the page (an async function) until it is true.
+async function waitInPage(page, check, arg, what) {
+  for (let i = 0; i < 150; ++i) {
+    if (await page.evaluate(check, arg)) return;
+    await page.waitForTimeout(200);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// Until the offline cache holds the set of the build marked `mark` and nothing else.
+function waitForCache(page, mark) {
+  return waitInPage(page, async (mark) => {
+    const names = await caches.keys();
+    return names.length === 1 && names[0].endsWith(mark);
+  }, mark, `the cache of ${mark}`);
+}
+
+test('a new build takes over only once all its files have arrived, online and offline', async () => {
+  const folder = siteCopy();
+  // While `dropping`, every request for the program's WebAssembly loses its connection.
+  let dropping = false;
+  let dropped = 0;
+  const own = await serveFolder(folder, { lastModified: true, intercept: (path, request) => {
+    if (!dropping || path !== '/quovendral.wasm') return false;
+    ++dropped;
+    request.socket.destroy();
+    return true;
+  } });
+  origins.push(own.origin);
+  const device = await browser.newContext();
+  try {
+    const page = await device.newPage();
+    await page.goto(`${own.origin}/`);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await waitForKeyRead(page);
+    deploy(folder, 'build-B');
+    dropping = true;
+    await page.reload();
+    await waitForKeyRead(page);
+    // The new worker's install lost a file: the old set serves, whole.
+    for (let i = 0; i < 300 && dropped === 0; ++i) await page.waitForTimeout(100);
+    assert.ok(dropped > 0, 'the new build\'s WebAssembly was never asked for');
+    await waitInPage(page, async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return !!registration && !registration.installing && !registration.waiting;
+    }, null, 'the failed install to end');
+    assert.deepEqual(await buildsServed(page, 'build-B'), ['old', 'old', 'old']);
+    await device.setOffline(true);
+    await page.reload();
+    await waitForKeyRead(page);
+    assert.deepEqual(await buildsServed(page, 'build-B'), ['old', 'old', 'old']);
+    await device.setOffline(false);
+    dropping = false;
+    // Online again, the new set arrives whole and serves from the next load.
+    await page.reload();
+    await waitForCache(page, 'build-B');
+    await page.reload();
+    await waitForKeyRead(page);
+    assert.deepEqual(await buildsServed(page, 'build-B'), ['build-B', 'build-B', 'build-B']);
+  } finally {
+    await device.close();
+    await own.close();
+  }
+});
+
+test('a new build shows from a server without cache headers', async () => {
+  const folder = siteCopy();
+  const own = await serveFolder(folder, { lastModified: true });
+  origins.push(own.origin);
+  const device = await browser.newContext();
+  try {
+    const page = await device.newPage();
+    await page.goto(`${own.origin}/`);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await waitForKeyRead(page);
+    // Once more, so that the browser's HTTP cache has seen every file twice.
+    await page.reload();
+    await waitForKeyRead(page);
+    deploy(folder, 'build-C');
+    await page.reload();
+    await waitForCache(page, 'build-C');
+    await page.reload();
+    await waitForKeyRead(page);
+    assert.deepEqual(await buildsServed(page, 'build-C'), ['build-C', 'build-C', 'build-C']);
+  } finally {
+    await device.close();
+    await own.close();
+  }
+});
+
+test('a start that does not come says so and offers to reload', async () => {
+  let hold = true;
+  const held = [];
+  const own = await serveFolder(process.env.QV_SITE, { intercept: (path, request, response) => {
+    if (!hold || path !== '/quovendral.wasm') return false;
+    held.push(response);
+    return true;
+  } });
+  origins.push(own.origin);
+  const device = await browser.newContext();
+  try {
+    const page = await device.newPage();
+    await page.goto(`${own.origin}/`);
+    await page.waitForFunction(() => /not started/.test(document.getElementById('status').textContent),
+                               null, { timeout: 30_000 });
+    assert.match(await page.textContent('#status'), /^The program has not started\. Reload$/);
+    hold = false;
+    await page.getByRole('button', { name: 'Reload' }).click();
+    await waitForKeyRead(page);
+  } finally {
+    for (const response of held) response.destroy();
+    await device.close();
+    await own.close();
+  }
 });

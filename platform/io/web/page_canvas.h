@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/graph/framebuffer.h"
@@ -15,12 +16,13 @@ class PageCanvas {
   public:
     PageCanvas();
 
-    // Puts the screen on the canvas, unless the canvas shows that screen already.
+    // Puts the screen on the canvas, unless the canvas shows that screen already; tells
+    // the page which part changed.
     void show(const Framebuffer& screen);
 
   private:
     std::array<std::uint32_t, 256> palette_;
-    std::vector<std::uint8_t> shown_;
+    std::optional<Framebuffer> shown_;
     std::vector<std::uint32_t> pixels_;
 };
 
