@@ -1,6 +1,6 @@
-// The program without its window module: the program itself needs no SDL, so a headless
-// run works where SDL is not installed, and asking for a window there gives the graphics
-// error with a line naming what could not be loaded.
+// The program and its window module: the program itself needs no X library, so a headless
+// run works where none is installed, and asking for a window without a whole module of
+// its own build gives the graphics error with a line naming what could not be loaded.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +25,7 @@ ProcessResult run(const std::filesystem::path& program, std::vector<std::string>
     return run_process(options, 60s, dir.path());
 }
 
-TEST(WindowModule, ProgramNeedsNoSdlOrXlib) {
+TEST(WindowModule, ProgramNeedsNoXlib) {
     const TempDir dir;
     const ProcessResult ldd = run("ldd", {QUOVENDRAL_BINARY}, dir);
     ASSERT_EQ(ldd.exit_code, 0) << ldd.err;
@@ -34,7 +34,7 @@ TEST(WindowModule, ProgramNeedsNoSdlOrXlib) {
 }
 
 // The program alone in a bin/ folder, with no lib/quovendral/ beside it: as on a machine
-// where the module, or SDL that it needs, is not installed.
+// where the module, or the X libraries that it needs, are not installed.
 class WithoutModule : public testing::Test {
   protected:
     void SetUp() override {
