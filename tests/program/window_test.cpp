@@ -270,6 +270,23 @@ TEST_F(WindowTest, TypedKeysArriveAsTheirKeyboardCodes) {
     EXPECT_EQ(read_keys(out()), expected);
 }
 
+TEST_F(WindowTest, HeldPictureAndSpeedKeysActOncePerPress) {
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--trace", "-"}));
+    // Held past the keyboard's repeat delay, each repeats many times.
+    ASSERT_TRUE(window_->hold("ctrl+F5", 1500ms));
+    ASSERT_TRUE(window_->hold("ctrl+F12", 1500ms));
+    ASSERT_TRUE(window_->hold("Right", 1500ms));
+    // The Right presses came after the others, which the menu took at once.
+    EXPECT_EQ(window_->title(), "quovendral — speed 2×");
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+    EXPECT_EQ(err(), "quovendral: saved quovendral-001.png\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "quovendral-002.png"));
+    // An ordinary key repeats as it is held.
+    const std::vector<int> keys = read_keys(out());
+    EXPECT_GT(std::ranges::count(keys, 77), 2) << "the server did not repeat the held keys";
+}
+
 TEST_F(WindowTest, CtrlBreakEndsTheProgramWith255) {
     ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
     ASSERT_TRUE(window_->type({"ctrl+Pause"}));
