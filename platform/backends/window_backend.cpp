@@ -253,25 +253,23 @@ class WindowBackend final : public Backend {
     void present(const Framebuffer& screen) override {
         TouchedArea touched = screen.take_touched();
         if (gone_) return;
-        if (screen.width() != shown_.width() || screen.height() != shown_.height()) {
-            shown_ = Framebuffer(screen.width(), screen.height());
-            touched = {0, 0, screen.width() - 1, screen.height() - 1};
+        if (screen.width() != screen_width_ || screen.height() != screen_height_) {
+            screen_width_ = screen.width();
+            screen_height_ = screen.height();
+            picture_.reset();
+        }
+        if (!mapped_) show_first();
+        if (!place()) return;
+        if (!picture_filled_) {
+            touched = {0, 0, screen_width_ - 1, screen_height_ - 1};
+            picture_filled_ = true;
         }
         touched = clip(touched);
         if (touched.empty()) return;
-        for (int y = touched.top; y <= touched.bottom; ++y) {
-            const auto from = screen.row(y).subspan(std::size_t(touched.left),
-                                                    std::size_t(touched.right - touched.left + 1));
-            std::ranges::copy(from, shown_.untouched_row(y).begin() + touched.left);
-        }
         const Rect area{touched.left, touched.top, touched.right - touched.left + 1,
                         touched.bottom - touched.top + 1};
-        if (!mapped_) {
-            show_first();
-            return;
-        }
-        if (!place()) return;
-        send(convert(area));
+        send(draw_scaled(screen, area, picture_->texels(), picture_->pixels(),
+                         {0, 0, placement_.scale}));
     }
 
     void poll(std::vector<InputEvent>& events) override {
@@ -323,8 +321,7 @@ class WindowBackend final : public Backend {
 
     TouchedArea clip(const TouchedArea& area) const {
         return {std::max(area.left, 0), std::max(area.top, 0),
-                std::min(area.right, shown_.width() - 1),
-                std::min(area.bottom, shown_.height() - 1)};
+                std::min(area.right, screen_width_ - 1), std::min(area.bottom, screen_height_ - 1)};
     }
 
     // The first frame: the window appears with it, so that it never shows anything else.
@@ -336,7 +333,6 @@ class WindowBackend final : public Backend {
                      reinterpret_cast<XPointer>(this));
         mapped_ = true;
         set_title();
-        if (place()) send(convert({0, 0, shown_.width(), shown_.height()}));
     }
 
     static Bool maps_or_destroys(Display*, XEvent* event, XPointer self) {
@@ -354,24 +350,24 @@ class WindowBackend final : public Backend {
         XFlush(display_);
     }
 
-    // Places the picture in the window as it is now; a picture at a new scale is made and
-    // converted anew. False when there is no picture to show.
+    // Places the picture in the window as it is now. A picture at a new scale is made from
+    // the one before, each block of the old scale made one of the new; the first is filled
+    // by the next present. False when there is no picture to show.
     bool place() {
-        placement_ = place_picture(width_, height_, shown_.width(), shown_.height());
-        const int width = placement_.scale * shown_.width();
-        const int height = placement_.scale * shown_.height();
+        placement_ = place_picture(width_, height_, screen_width_, screen_height_);
+        const int width = placement_.scale * screen_width_;
+        const int height = placement_.scale * screen_height_;
         if (picture_ && picture_->width() == width && picture_->height() == height) return true;
-        picture_.reset();
+        std::unique_ptr<X11Picture> before = std::move(picture_);
         picture_ = X11Picture::make(display_, visual_.visual, visual_.depth, width, height);
         if (!picture_) return false;
-        convert({0, 0, shown_.width(), shown_.height()});
+        if (before && picture_filled_) {
+            rescale(before->pixels(), before->width() / screen_width_, picture_->pixels(),
+                    placement_.scale);
+        } else {
+            picture_filled_ = false;
+        }
         return true;
-    }
-
-    // Converts `area` of the shown screen into the picture; returns the picture's part.
-    Rect convert(const Rect& area) {
-        return draw_scaled(shown_, area, picture_->texels(), picture_->pixels(),
-                           {0, 0, placement_.scale});
     }
 
     // Sends a part of the picture to where it is placed in the window.
@@ -455,10 +451,12 @@ class WindowBackend final : public Backend {
                 if (event.xconfigure.window != window_) break;
                 x_ = event.xconfigure.x;
                 y_ = event.xconfigure.y;
-                // A new size clears the window, and the Expose that follows brings the
-                // picture back, placed anew.
+                if (event.xconfigure.width == width_ && event.xconfigure.height == height_) break;
+                // A part sent before this was seen may lie where the picture no longer is.
                 width_ = event.xconfigure.width;
                 height_ = event.xconfigure.height;
+                XClearWindow(display_, window_);
+                send_all();
                 break;
             case ClientMessage:
                 if (event.xclient.message_type == atoms_.wm_protocols &&
@@ -536,7 +534,9 @@ class WindowBackend final : public Backend {
     std::uint64_t frame_ms_;
     int wake_fd_;
 
-    Framebuffer shown_{0, 0};  // the screen as the window shows it
+    int screen_width_ = 0;  // the size of the screen presented
+    int screen_height_ = 0;
+    bool picture_filled_ = false;  // the picture holds the screen as last presented
     Placement placement_;
     std::unique_ptr<X11Picture> picture_;
     std::string title_ = "quovendral";
