@@ -78,6 +78,12 @@ Rect draw_scaled(const Framebuffer& screen, const Rect& area,
             continue;
         }
         const auto source = screen.row((y - at.y) / scale);
+        if (scale == 1) {  // the common case, in a loop the compiler can unroll
+            const std::uint8_t* const from = source.data() + (visible.x - at.x);
+            for (int i = 0; i < visible.w; ++i)
+                out[i] = texels[from[i]];
+            continue;
+        }
         int x = (visible.x - at.x) / scale;
         int left_in_block = scale - (visible.x - at.x) % scale;
         for (int i = 0; i < visible.w; ++i) {

@@ -433,6 +433,7 @@ class WindowBackend final : public Backend {
     }
 
     void handle(XEvent& event, std::vector<InputEvent>& events) {
+        if (picture_ && picture_->take_completion(event)) return;
         switch (event.type) {
             case KeyPress:
                 key_press(event.xkey, events);

@@ -95,7 +95,8 @@ X11Picture::X11Picture(Display* display, XImage* image, std::unique_ptr<XShmSegm
     : display_(display),
       image_(image),
       segment_(std::move(segment)),
-      texels_(palette_texels(*image, display)) {}
+      texels_(palette_texels(*image, display)),
+      completion_type_(segment_ ? XShmGetEventBase(display) + ShmCompletion : -1) {}
 
 X11Picture::~X11Picture() {
     if (segment_) {
@@ -108,9 +109,16 @@ X11Picture::~X11Picture() {
 
 void X11Picture::wait_for_server() {
     if (!put_pending_) return;
-    // Once the server has answered, it has done every request before: the last put too.
+    // Usually the server has said so long before the next frame. Otherwise: once it has
+    // answered, it has done every request before, the last put too.
     XSync(display_, False);
     put_pending_ = false;
+}
+
+bool X11Picture::take_completion(const XEvent& event) {
+    if (event.type != completion_type_) return false;
+    put_pending_ = false;
+    return true;
 }
 
 PixelTarget X11Picture::pixels() {
@@ -122,7 +130,7 @@ void X11Picture::put(Window window, GC gc, const Rect& area, int x, int y) {
     if (area.empty()) return;
     if (segment_) {
         XShmPutImage(display_, window, gc, image_, area.x, area.y, x, y, unsigned(area.w),
-                     unsigned(area.h), False);
+                     unsigned(area.h), True);
         put_pending_ = true;
     } else {
         XPutImage(display_, window, gc, image_, area.x, area.y, x, y, unsigned(area.w),

@@ -40,6 +40,10 @@ class X11Picture {
     // Sends `area` of the picture to `window`, with its top-left corner at (x, y) there.
     void put(Window window, GC gc, const Rect& area, int x, int y);
 
+    // Takes the server's word that it has read the last part sent (true), or leaves an
+    // event of any other kind alone (false).
+    bool take_completion(const XEvent& event);
+
   private:
     void wait_for_server();
 
@@ -48,7 +52,8 @@ class X11Picture {
     std::unique_ptr<XShmSegmentInfo> segment_;
     std::vector<std::uint32_t> memory_;  // the plain image's pixels
     std::array<std::uint32_t, 256> texels_{};
-    bool put_pending_ = false;  // sent from shared memory, perhaps not read yet
+    int completion_type_ = -1;  // the event that says a shared-memory put has been read
+    bool put_pending_ = false;   // sent from shared memory, perhaps not read yet
 };
 
 }  // namespace qv
