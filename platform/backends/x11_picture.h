@@ -53,7 +53,7 @@ class X11Picture {
     std::vector<std::uint32_t> memory_;  // the plain image's pixels
     std::array<std::uint32_t, 256> texels_{};
     int completion_type_ = -1;  // the event that says a shared-memory put has been read
-    bool put_pending_ = false;   // sent from shared memory, perhaps not read yet
+    bool put_pending_ = false;  // sent from shared memory, perhaps not read yet
 };
 
 }  // namespace qv

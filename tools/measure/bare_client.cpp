@@ -43,9 +43,8 @@ int main(int argc, char** argv) {
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.event_mask = StructureNotifyMask;
     const Window window =
-        XCreateWindow(display, DefaultRootWindow(display), x, y, kWidth, kHeight, 0,
-                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
-                      &attributes);
+        XCreateWindow(display, DefaultRootWindow(display), x, y, kWidth, kHeight, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     XStoreName(display, window, "bare client");
     XMapWindow(display, window);
     for (XEvent event;;) {
@@ -54,10 +53,11 @@ int main(int argc, char** argv) {
     }
 
     XShmSegmentInfo segment{};
-    XImage* const image =
-        XShmCreateImage(display, DefaultVisual(display, screen), unsigned(DefaultDepth(display, screen)),
-                        ZPixmap, nullptr, &segment, kWidth, kHeight);
-    segment.shmid = shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * kHeight, IPC_CREAT | 0600);
+    XImage* const image = XShmCreateImage(display, DefaultVisual(display, screen),
+                                          unsigned(DefaultDepth(display, screen)), ZPixmap, nullptr,
+                                          &segment, kWidth, kHeight);
+    segment.shmid =
+        shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * kHeight, IPC_CREAT | 0600);
     segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
     XShmAttach(display, &segment);
     XSync(display, False);

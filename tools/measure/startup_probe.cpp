@@ -37,7 +37,9 @@ struct Sample {
 };
 
 double cpu_ms(const rusage& usage) {
-    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -143,7 +145,8 @@ double median(std::vector<Sample> samples, Field field) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: startup_probe headless|run|window|idle RUNS PROGRAM [ARGS...]\n");
+        std::fprintf(stderr,
+                     "usage: startup_probe headless|run|window|idle RUNS PROGRAM [ARGS...]\n");
         return 2;
     }
     const std::string mode = argv[1];
