@@ -217,7 +217,7 @@ class WindowBackend final : public Backend {
   public:
     WindowBackend(std::unique_ptr<X11Watch> watch, std::unique_ptr<ServerConnection> connection,
                   const Atoms& atoms, const VisualChoice& visual, Window window, Rect geometry,
-                  int wake_fd)
+                  int wake_fd, bool detectable_repeat)
         : watch_(std::move(watch)),
           connection_(std::move(connection)),
           display_(connection_->get()),
@@ -231,7 +231,8 @@ class WindowBackend final : public Backend {
           height_(geometry.h),
           frame_ms_(
               display_frame_ms(display_, geometry.x + geometry.w / 2, geometry.y + geometry.h / 2)),
-          wake_fd_(wake_fd) {}
+          wake_fd_(wake_fd),
+          detectable_repeat_(detectable_repeat) {}
 
     // With the connection gone, the clean-up would only fail again, and the process is
     // about to end: it is left as it is.
@@ -439,7 +440,7 @@ class WindowBackend final : public Backend {
                 key_press(event.xkey, events);
                 break;
             case KeyRelease:
-                held_keys_.erase(event.xkey.keycode);
+                if (!repeats_next(event.xkey)) held_keys_.erase(event.xkey.keycode);
                 break;
             case FocusOut:
                 // Keys let go of elsewhere are never seen released.
@@ -479,6 +480,16 @@ class WindowBackend final : public Backend {
         gone_ = true;
         say_display_lost();
         events.push_back({InputEvent::Kind::DisplayLost, 0, 0});
+    }
+
+    // Where the server cannot repeat a held key as presses alone, it sends a release and a
+    // press at the same moment: that release is part of the repeat.
+    bool repeats_next(const XKeyEvent& release) {
+        if (detectable_repeat_ || XEventsQueued(display_, QueuedAfterReading) == 0) return false;
+        XEvent next;
+        XPeekEvent(display_, &next);
+        return next.type == KeyPress && next.xkey.keycode == release.keycode &&
+               next.xkey.time == release.time;
     }
 
     void key_press(XKeyEvent& key, std::vector<InputEvent>& events) {
@@ -534,6 +545,7 @@ class WindowBackend final : public Backend {
     Rect windowed_;  // the place to go back to from fullscreen without a window manager
     std::uint64_t frame_ms_;
     int wake_fd_;
+    bool detectable_repeat_;  // a held key repeats as presses without releases
 
     int screen_width_ = 0;  // the size of the screen presented
     int screen_height_ = 0;
@@ -626,8 +638,9 @@ extern "C" [[gnu::visibility("default")]] void quovendral_open_window(
     const Rect geometry{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2,
                         width, height};
     const Window window = create_window(x, atoms, *visual, geometry);
-    display = std::make_unique<WindowBackend>(std::move(watch), std::move(connection), atoms,
-                                              *visual, window, geometry, options.wake_fd);
+    display =
+        std::make_unique<WindowBackend>(std::move(watch), std::move(connection), atoms, *visual,
+                                        window, geometry, options.wake_fd, detectable != False);
 }
 
 static_assert(std::is_same_v<decltype(&quovendral_open_window), qv::OpenWindowFunction>);
