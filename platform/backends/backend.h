@@ -39,14 +39,15 @@ class Backend {
     virtual bool interactive() const = 0;
 
     // Shows the framebuffer. Called while a figure draws, at most once per display
-    // frame, and always before the program waits for a key.
+    // frame, and always before the program waits for a key. The framebuffer's touched
+    // area says what changed since the last present; a back end may take it.
     virtual void present(const Framebuffer& screen) = 0;
 
     // Appends what happened since the last call without waiting.
     virtual void poll(std::vector<InputEvent>& events) = 0;
 
-    // Blocks until at least one event has arrived (or a short time has passed, so that
-    // a terminal interrupt is noticed), then appends the events as poll does.
+    // Blocks until at least one event has arrived (or a signal has, so that the session
+    // takes its note at once), then appends the events as poll does.
     virtual void wait(std::vector<InputEvent>& events) = 0;
 
     // Milliseconds on a monotonic clock; used to pace presents while a figure draws.

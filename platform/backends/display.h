@@ -15,6 +15,9 @@ struct DisplayOptions {
     // out; it must end the program (exit code 3) and never return. The display is not
     // touched again. A window destroyed by another client arrives as DisplayLost instead.
     std::function<void()> display_lost;
+    // Becomes readable when a signal has left a note for the session (-1: none): a wait
+    // for events returns then, so that the note is taken at once.
+    int wake_fd = -1;
 };
 
 // Opens the display, or returns null when it cannot be opened (no display, for instance),

@@ -1,15 +1,19 @@
-// Opens the window by loading its module (and SDL with it) only now that a window is asked
-// for: a headless run never needs SDL's libraries, and a machine without them can still run
-// the program headless.
+// Opens the window by loading its module (and the X libraries with it) only now that a
+// window is asked for: a headless run never needs them, and a machine without them can
+// still run the program headless. A module that is truncated, damaged or of another build
+// is refused with the same message as a missing one.
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/backends/display.h"
+#include "platform/backends/elf_extent.h"
 #include "platform/backends/window_module.h"
+#include "platform/console/interrupt.h"
 
 namespace qv {
 
@@ -30,8 +34,8 @@ std::filesystem::path module_path() {
 class Library {
   public:
     explicit Library(const std::filesystem::path& path)
-        // Never unloaded: the window it makes outlives this handle, and SDL's libraries
-        // are not made to be unloaded while the process runs.
+        // Never unloaded: the window it makes outlives this handle, and Xlib keeps
+        // handlers in it for the rest of the process.
         : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {}
     ~Library() {
         if (handle_ != nullptr) dlclose(handle_);
@@ -53,11 +57,25 @@ void say_cannot_load(const char* why) {
 }  // namespace
 
 std::unique_ptr<Backend> open_display(const DisplayOptions& options) {
-    const Library module(module_path());
+    const std::filesystem::path path = module_path();
+    if (const auto problem = elf_extent_problem(path)) {
+        say_cannot_load(problem->c_str());
+        return nullptr;
+    }
+    const Library module(path);
     if (module.handle() == nullptr) {
         // The loader's message names the library that is missing: the module or one of
-        // the libraries it needs, SDL's for instance.
+        // the libraries it needs, libX11's for instance.
         say_cannot_load(dlerror());
+        return nullptr;
+    }
+    const auto* const version =
+        static_cast<const char*>(dlsym(module.handle(), kWindowVersionSymbol));
+    if (version == nullptr || std::string_view(version) != kWindowVersion) {
+        const std::string why = path.string() + " belongs to another build (" +
+                                (version != nullptr ? version : "no version") + "; this is " +
+                                std::string(kWindowVersion) + ")";
+        say_cannot_load(why.c_str());
         return nullptr;
     }
     const auto open =
@@ -66,8 +84,10 @@ std::unique_ptr<Backend> open_display(const DisplayOptions& options) {
         say_cannot_load(dlerror());
         return nullptr;
     }
+    DisplayOptions with_wakeup = options;
+    with_wakeup.wake_fd = interrupt_wakeup_fd();
     std::unique_ptr<Backend> display;
-    open(options, display);
+    open(with_wakeup, display);
     return display;
 }
 

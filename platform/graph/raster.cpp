@@ -90,6 +90,30 @@ struct Stepper {
     }
 };
 
+// Where step i of the line with n major steps and d minor ones sets its pixel, and the
+// Bresenham remainder there.
+struct LineStep {
+    int x;
+    int y;
+    std::int64_t remainder;
+};
+
+LineStep line_step(const Axis& major, const Axis& minor, bool x_major, std::int64_t n,
+                   std::int64_t d, std::int64_t i) {
+    std::int64_t k = 0;  // the minor offset; steps 0 and n need no division
+    std::int64_t remainder = n;
+    if (i == n) {
+        k = d;
+    } else if (i != 0) {
+        const std::int64_t q = 2 * i * d + n;
+        k = q / (2 * n);
+        remainder = q % (2 * n);
+    }
+    const std::int64_t major_at = major.start + major.sign * i;
+    const std::int64_t minor_at = minor.start + minor.sign * k;
+    return {int(x_major ? major_at : minor_at), int(x_major ? minor_at : major_at), remainder};
+}
+
 // Draws the pixels of steps first..last of the line with n major steps and d minor ones
 // (0 <= d <= n, 0 < n, 2n within Int), first..last already known to be on the framebuffer.
 template <typename Int>
@@ -97,27 +121,19 @@ void draw_steps(Framebuffer& fb, const Axis& major, const Axis& minor, bool x_ma
                 std::int64_t d, std::int64_t first, std::int64_t last, std::uint8_t colour) {
     // Below this many pixels a second start costs more than the overlap saves.
     constexpr std::int64_t kWalkFromBothEnds = 16;
-    const auto cursor_at = [&](std::int64_t i) {
-        std::int64_t k = 0;  // the minor offset; steps 0 and n need no division
-        std::int64_t remainder = n;
-        if (i == n) {
-            k = d;
-        } else if (i != 0) {
-            const std::int64_t q = 2 * i * d + n;
-            k = q / (2 * n);
-            remainder = q % (2 * n);
-        }
-        const std::int64_t major_at = major.start + major.sign * i;
-        const std::int64_t minor_at = minor.start + minor.sign * k;
-        const auto x = int(x_major ? major_at : minor_at);
-        const auto y = int(x_major ? minor_at : major_at);
-        return Cursor<Int>{fb.row(y).data() + x, Int(remainder)};
+    const auto cursor_at = [&](const LineStep& at) {
+        return Cursor<Int>{fb.untouched_row(at.y).data() + at.x, Int(at.remainder)};
     };
+    const LineStep from = line_step(major, minor, x_major, n, d, first);
+    const LineStep to = line_step(major, minor, x_major, n, d, last);
+    // Both coordinates move one way along a line, so its end pixels bound it.
+    fb.touch({std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+              std::max(from.y, to.y)});
     const auto minor_step = Int(minor.sign * minor.stride);
     const Stepper<Int> step{Int(2 * d - 2 * n), Int(2 * n),
                             Int(major.sign * major.stride + minor_step), minor_step};
 
-    Cursor<Int> front = cursor_at(first);
+    Cursor<Int> front = cursor_at(from);
     const std::int64_t count = last - first + 1;
     if (count < kWalkFromBothEnds) {
         for (std::int64_t left = count;;) {
@@ -126,7 +142,7 @@ void draw_steps(Framebuffer& fb, const Axis& major, const Axis& minor, bool x_ma
             step(front, 1);
         }
     }
-    Cursor<Int> back = cursor_at(last);
+    Cursor<Int> back = cursor_at(to);
     back.remainder = step.wrap - 1 - back.remainder;
     for (std::int64_t pairs = count / 2;;) {
         *front.pixel = colour;
@@ -180,8 +196,9 @@ std::uint64_t fill_bar(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uin
     const int top = std::max(std::min(y1, y2), 0);
     const int bottom = std::min(std::max(y1, y2), fb.height() - 1);
     if (left > right || top > bottom) return 0;
+    fb.touch({left, top, right, bottom});
     for (int y = top; y <= bottom; ++y) {
-        std::fill_n(fb.row(y).begin() + left, right - left + 1, colour);
+        std::fill_n(fb.untouched_row(y).begin() + left, right - left + 1, colour);
     }
     return std::uint64_t(right - left + 1) * std::uint64_t(bottom - top + 1);
 }

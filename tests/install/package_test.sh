@@ -30,9 +30,10 @@ usr/share/metainfo/io.github.quovendral.quovendral.metainfo.xml"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "section is '$(field Section)', not games"
-for library in libc6 libsdl2 libpng; do
+for library in libc6 libx11-6 libxext6 libpng; do
     field Depends | grep -q "$library" || fail "Depends lacks $library: $(field Depends)"
 done
+! field Depends | grep -qi sdl || fail "Depends names SDL: $(field Depends)"
 
 # The packaged program, run from the unpacked tree, draws exactly what the tested one does.
 packaged="$scratch/unpacked/usr/games/quovendral"

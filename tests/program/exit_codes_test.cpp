@@ -31,12 +31,10 @@ TEST(ExitCodes, CtrlBreakEndsWith255AfterSayingCaret) {
 TEST(ExitCodes, NoDisplayGivesTheGraphicsErrorAndOne) {
     const TempDir dir;
     ProcessOptions options;
-    // No display of any kind: SDL could still open drivers that show nothing, where the
-    // program would wait for keys that never come.
+    // No display of any kind.
     options.environment = {{"DISPLAY", std::nullopt},
                            {"WAYLAND_DISPLAY", std::nullopt},
-                           {"XDG_RUNTIME_DIR", std::nullopt},
-                           {"SDL_VIDEODRIVER", std::nullopt}};
+                           {"XDG_RUNTIME_DIR", std::nullopt}};
     const auto shot = dir.path() / "never.png";
     const auto result =
         run_quovendral({"--keys", "Esc", "--screenshot", shot.string()}, dir, options);

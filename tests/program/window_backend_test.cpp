@@ -20,8 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// SDL and the libraries it loads keep a few allocations to the end of the process; the
-// program's own memory is checked by the headless runs.
+// Xlib keeps a few allocations to the end of the process; the program's own memory is
+// checked by the headless runs.
 struct IgnoreLeaks {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler disabler;
@@ -45,9 +45,10 @@ class WindowBackendTest : public testing::Test {
         server_ = XvfbServer::start(1280, 1024, why_not);
         if (!server_) GTEST_SKIP() << "Xvfb cannot be started, no window tests: " << why_not;
         ::setenv("DISPLAY", server_->display().c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
         window_ = open_display({.scale = 1, .display_lost = {}});
         ASSERT_TRUE(window_) << "the window did not open";
+        // The window appears with its first frame.
+        window_->present(Framebuffer());
         found_ = X11Window::find(server_->display(), "quovendral", 30s);
         ASSERT_TRUE(found_) << "no window appeared";
     }

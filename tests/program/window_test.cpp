@@ -121,11 +121,9 @@ class WindowTest : public testing::Test {
         ProcessOptions options;
         options.argv = {QUOVENDRAL_BINARY};
         options.argv.insert(options.argv.end(), args.begin(), args.end());
-        // D-Bus and the modules that SDL loads for a window keep a few allocations to the
-        // end; the headless runs check the program's own memory.
-        options.environment = {{"DISPLAY", server_->display()},
-                               {"SDL_VIDEODRIVER", "x11"},
-                               {"LSAN_OPTIONS", "detect_leaks=0"}};
+        // Xlib keeps a few allocations to the end; the headless runs check the program's
+        // own memory.
+        options.environment = {{"DISPLAY", server_->display()}, {"LSAN_OPTIONS", "detect_leaks=0"}};
         options.stdout_path = dir_.path() / "stdout.txt";
         options.stderr_path = dir_.path() / "stderr.txt";
         // Pictures the user asks for land in the folder the program starts in.
@@ -272,6 +270,23 @@ TEST_F(WindowTest, TypedKeysArriveAsTheirKeyboardCodes) {
     EXPECT_EQ(read_keys(out()), expected);
 }
 
+TEST_F(WindowTest, HeldPictureAndSpeedKeysActOncePerPress) {
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--trace", "-"}));
+    // Held past the keyboard's repeat delay, each repeats many times.
+    ASSERT_TRUE(window_->hold("ctrl+F5", 1500ms));
+    ASSERT_TRUE(window_->hold("ctrl+F12", 1500ms));
+    ASSERT_TRUE(window_->hold("Right", 1500ms));
+    // The Right presses came after the others, which the menu took at once.
+    EXPECT_EQ(window_->title(), "quovendral — speed 2×");
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+    EXPECT_EQ(err(), "quovendral: saved quovendral-001.png\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "quovendral-002.png"));
+    // An ordinary key repeats as it is held.
+    const std::vector<int> keys = read_keys(out());
+    EXPECT_GT(std::ranges::count(keys, 77), 2) << "the server did not repeat the held keys";
+}
+
 TEST_F(WindowTest, CtrlBreakEndsTheProgramWith255) {
     ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
     ASSERT_TRUE(window_->type({"ctrl+Pause"}));
@@ -281,8 +296,7 @@ TEST_F(WindowTest, CtrlBreakEndsTheProgramWith255) {
 
 TEST_F(WindowTest, TerminalInterruptEndsTheProgramWith255) {
     ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
-    // The window's wait for a key must return often enough to notice the interrupt, and
-    // SDL must leave SIGINT to the program instead of turning it into a quit.
+    // The window's wait for a key must wake for the interrupt.
     ASSERT_EQ(::kill(program_->pid(), SIGINT), 0);
     EXPECT_EQ(exit_code(), 255) << err();
     EXPECT_EQ(out(), "^C\n");

@@ -57,6 +57,19 @@ bool X11Window::type(const std::vector<std::string>& keys, int delay_ms) const {
     return run_tool(display_, argv, kToolTimeout, scratch).exit_code == 0;
 }
 
+bool X11Window::hold(const std::string& key, std::chrono::milliseconds duration) const {
+    const TempDir scratch;
+    const std::string window = std::to_string(id_);
+    if (run_tool(display_, {"xdotool", "windowfocus", "--sync", window}, kToolTimeout, scratch)
+            .exit_code != 0) {
+        return false;
+    }
+    const auto seconds = std::to_string(double(duration.count()) / 1000.0);
+    return run_tool(display_, {"xdotool", "keydown", key, "sleep", seconds, "keyup", key},
+                    kToolTimeout, scratch)
+               .exit_code == 0;
+}
+
 bool X11Window::remap() const {
     const TempDir scratch;
     const std::string window = std::to_string(id_);

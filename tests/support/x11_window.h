@@ -26,6 +26,10 @@ class X11Window {
     // `delay_ms` lies between two keys.
     bool type(const std::vector<std::string>& keys, int delay_ms = 20) const;
 
+    // Presses `key` (an xdotool key name, e.g. "ctrl+F5") into this window and holds it
+    // down for `duration`, so that the server repeats it as a held key repeats.
+    bool hold(const std::string& key, std::chrono::milliseconds duration) const;
+
     // Unmaps the window and maps it again. Xvfb keeps no backing store, so the window's
     // contents are lost and only the program's own redraw brings them back.
     bool remap() const;

@@ -1,10 +1,12 @@
-// Measures how quickly and how lightly the program starts, over several runs, and prints
-// the medians. Headless: the whole run (the menu drawn into memory, then the end) and its
-// peak memory. Window: the time until the X server shows the menu's panel where the
-// centred window has it, the threads the program has then, and its peak memory until then.
+// Measures how quickly and how lightly a program starts and runs, over several runs, and
+// prints the medians. Headless (or any program that ends by itself): the whole run, its
+// processor time and peak memory. Window: the time until the X server shows the menu's
+// panel where the centred window has it, the threads the program has then, and its peak
+// memory until then. Idle: after the panel shows, how often the program wakes up a second
+// while it waits (its context switches over a few seconds).
 //
-//   startup_probe headless RUNS PROGRAM [ARGS...]
-//   startup_probe window RUNS PROGRAM [ARGS...]     (DISPLAY: a server with no window manager)
+//   startup_probe headless|run RUNS PROGRAM [ARGS...]
+//   startup_probe window|idle RUNS PROGRAM [ARGS...]  (DISPLAY: a server with no window manager)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +32,31 @@ struct Sample {
     double ms = 0;
     double peak_mib = 0;
     int threads = 0;
+    double cpu_ms = 0;
+    double wakeups_per_s = 0;
 };
+
+double cpu_ms(const rusage& usage) {
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The context switches of every thread of the process so far.
+long context_switches(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    long total = 0;
+    for (std::string line; std::getline(status, line);) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, colon);
+        if (key == "voluntary_ctxt_switches" || key == "nonvoluntary_ctxt_switches") {
+            total += std::stol(line.substr(colon + 1));
+        }
+    }
+    return total;
+}
 
 pid_t start(char** argv) {
     const pid_t pid = fork();
@@ -58,7 +85,7 @@ Sample headless_run(char** argv) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     const std::chrono::duration<double, std::milli> took = Clock::now() - begin;
-    return {took.count(), peak_mib(usage), 1};
+    return {took.count(), peak_mib(usage), 1, cpu_ms(usage)};
 }
 
 // The menu panel's colour (palette entry 1) at a point of the panel, in the window that
@@ -75,7 +102,7 @@ bool panel_shown(Display* display) {
     return (pixel & 0xffffff) == 0x0000aa;
 }
 
-Sample window_run(Display* display, char** argv) {
+Sample window_run(Display* display, char** argv, bool idle) {
     const auto begin = Clock::now();
     const pid_t pid = start(argv);
     Sample sample;
@@ -89,6 +116,14 @@ Sample window_run(Display* display, char** argv) {
     const std::chrono::duration<double, std::milli> took = Clock::now() - begin;
     sample.ms = took.count();
     sample.threads = thread_count(pid);
+    if (idle) {
+        // Settled first: the start's own work is over.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        constexpr int kSeconds = 3;
+        const long before = context_switches(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+        sample.wakeups_per_s = double(context_switches(pid) - before) / kSeconds;
+    }
     kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};
@@ -110,14 +145,16 @@ double median(std::vector<Sample> samples, Field field) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: startup_probe headless|window RUNS PROGRAM [ARGS...]\n");
+        std::fprintf(stderr,
+                     "usage: startup_probe headless|run|window|idle RUNS PROGRAM [ARGS...]\n");
         return 2;
     }
     const std::string mode = argv[1];
     const int runs = std::max(1, std::atoi(argv[2]));
     char** const program = argv + 3;
     Display* display = nullptr;
-    if (mode == "window") {
+    const bool windowed = mode == "window" || mode == "idle";
+    if (windowed) {
         display = XOpenDisplay(nullptr);
         if (display == nullptr) {
             std::fprintf(stderr, "startup_probe: no X display\n");
@@ -126,10 +163,21 @@ int main(int argc, char** argv) {
     }
     std::vector<Sample> samples;
     for (int i = 0; i < runs; ++i)
-        samples.push_back(display ? window_run(display, program) : headless_run(program));
-    std::printf("%-8s %8.1f ms %8.1f MiB %4.0f threads  %s\n", mode.c_str(),
-                median(samples, &Sample::ms), median(samples, &Sample::peak_mib),
-                median(samples, &Sample::threads), program[0]);
+        samples.push_back(display ? window_run(display, program, mode == "idle")
+                                  : headless_run(program));
+    if (mode == "idle") {
+        std::printf("%-8s %8.1f wake-ups a second at rest  %s\n", mode.c_str(),
+                    median(samples, &Sample::wakeups_per_s), program[0]);
+    } else if (mode == "run") {
+        std::printf("%-8s %8.1f ms %8.1f ms processor (%.2f %% of a core) %8.1f MiB  %s\n",
+                    mode.c_str(), median(samples, &Sample::ms), median(samples, &Sample::cpu_ms),
+                    100 * median(samples, &Sample::cpu_ms) / median(samples, &Sample::ms),
+                    median(samples, &Sample::peak_mib), program[0]);
+    } else {
+        std::printf("%-8s %8.1f ms %8.1f MiB %4.0f threads  %s\n", mode.c_str(),
+                    median(samples, &Sample::ms), median(samples, &Sample::peak_mib),
+                    median(samples, &Sample::threads), program[0]);
+    }
     if (display) XCloseDisplay(display);
     return 0;
 }

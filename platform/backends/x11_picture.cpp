@@ -1,0 +1,142 @@
+#include "platform/backends/x11_picture.h"
+
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <bit>
+
+#include "platform/backends/x11_watch.h"
+#include "platform/graph/palette.h"
+
+namespace qv {
+
+namespace {
+
+// A colour channel of 8 bits placed in the pixel bits of `mask`.
+std::uint32_t channel(std::uint8_t value, unsigned long mask) {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const unsigned long top = mask >> shift;
+    return std::uint32_t(((value * top + 127) / 255) << shift);
+}
+
+std::array<std::uint32_t, 256> palette_texels(const XImage& image, Display* display) {
+    std::array<std::uint32_t, 256> texels{};
+    const Palette& palette = vga_palette_8bit();
+    // Pixels are written as this machine's 32-bit numbers; the server reads them in its
+    // own byte order.
+    const int native = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    const bool swap = ImageByteOrder(display) != native;
+    for (std::size_t i = 0; i < texels.size(); ++i) {
+        const std::uint32_t pixel = channel(palette[i].r, image.red_mask) |
+                                    channel(palette[i].g, image.green_mask) |
+                                    channel(palette[i].b, image.blue_mask);
+        texels[i] = swap ? __builtin_bswap32(pixel) : pixel;
+    }
+    return texels;
+}
+
+// The shared-memory image, or null where the server cannot share memory with this
+// process (another machine, or the extension missing).
+XImage* shared_image(Display* display, Visual* visual, int depth, int width, int height,
+                     XShmSegmentInfo& segment) {
+    if (XShmQueryExtension(display) == False) return nullptr;
+    XImage* const image = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr,
+                                          &segment, unsigned(width), unsigned(height));
+    if (image == nullptr) return nullptr;
+    segment.shmid = shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * std::size_t(height),
+                           IPC_CREAT | 0600);
+    if (segment.shmid < 0) {
+        XDestroyImage(image);
+        return nullptr;
+    }
+    segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    segment.readOnly = False;
+    X11Watch::take_error();
+    const bool attached = image->data != reinterpret_cast<char*>(-1) &&
+                          XShmAttach(display, &segment) != False && XSync(display, False) != 0 &&
+                          X11Watch::take_error() == 0;
+    // Marked for removal now, so that the segment goes with the last process using it
+    // however this one ends.
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        if (image->data != reinterpret_cast<char*>(-1)) shmdt(image->data);
+        image->data = nullptr;
+        XDestroyImage(image);
+        return nullptr;
+    }
+    return image;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Picture> X11Picture::make(Display* display, Visual* visual, int depth, int width,
+                                             int height) {
+    if (visual->c_class != TrueColor) return nullptr;
+    // The image keeps a pointer to its segment's description: it lives in the picture.
+    auto segment = std::make_unique<XShmSegmentInfo>();
+    if (XImage* const image = shared_image(display, visual, depth, width, height, *segment)) {
+        auto picture = std::make_unique<X11Picture>(display, image, std::move(segment));
+        if (image->bits_per_pixel != 32) return nullptr;
+        return picture;
+    }
+    XImage* const image = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, nullptr,
+                                       unsigned(width), unsigned(height), 32, 0);
+    if (image == nullptr) return nullptr;
+    auto picture = std::make_unique<X11Picture>(display, image, nullptr);
+    if (image->bits_per_pixel != 32) return nullptr;
+    picture->memory_.resize(std::size_t(image->bytes_per_line / 4) * std::size_t(height));
+    image->data = reinterpret_cast<char*>(picture->memory_.data());
+    return picture;
+}
+
+X11Picture::X11Picture(Display* display, XImage* image, std::unique_ptr<XShmSegmentInfo> segment)
+    : display_(display),
+      image_(image),
+      segment_(std::move(segment)),
+      texels_(palette_texels(*image, display)),
+      completion_type_(segment_ ? XShmGetEventBase(display) + ShmCompletion : -1) {}
+
+X11Picture::~X11Picture() {
+    if (segment_) {
+        XShmDetach(display_, segment_.get());
+        shmdt(segment_->shmaddr);
+    }
+    image_->data = nullptr;  // not Xlib's to free
+    XDestroyImage(image_);
+}
+
+void X11Picture::wait_for_server() {
+    if (!put_pending_) return;
+    // Usually the server has said so long before the next frame. Otherwise: once it has
+    // answered, it has done every request before, the last put too.
+    XSync(display_, False);
+    put_pending_ = false;
+}
+
+bool X11Picture::take_completion(const XEvent& event) {
+    if (event.type != completion_type_) return false;
+    put_pending_ = false;
+    return true;
+}
+
+PixelTarget X11Picture::pixels() {
+    wait_for_server();
+    return {image_->data, image_->bytes_per_line, image_->width, image_->height};
+}
+
+void X11Picture::put(Window window, GC gc, const Rect& area, int x, int y) {
+    if (area.empty()) return;
+    if (segment_) {
+        XShmPutImage(display_, window, gc, image_, area.x, area.y, x, y, unsigned(area.w),
+                     unsigned(area.h), True);
+        put_pending_ = true;
+    } else {
+        XPutImage(display_, window, gc, image_, area.x, area.y, x, y, unsigned(area.w),
+                  unsigned(area.h));
+    }
+    XFlush(display_);
+}
+
+}  // namespace qv

@@ -1,0 +1,59 @@
+// The window's picture on the X side: an image of the scaled screen in the display's
+// pixel format, kept in memory shared with the X server (MIT-SHM) where the server
+// allows it, so that sending a part of it costs no copy through the connection; a plain
+// image sent through the connection otherwise (a display on another machine).
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/backends/scaled_picture.h"
+
+namespace qv {
+
+class X11Picture {
+  public:
+    // A width x height picture for windows of `visual`, which must be true colour with
+    // 32-bit pixels in images (null otherwise).
+    static std::unique_ptr<X11Picture> make(Display* display, Visual* visual, int depth, int width,
+                                            int height);
+    // Takes `image` (its pixels are set by make), and the shared memory it is in, if any.
+    X11Picture(Display* display, XImage* image, std::unique_ptr<XShmSegmentInfo> segment);
+    ~X11Picture();
+    X11Picture(const X11Picture&) = delete;
+    X11Picture& operator=(const X11Picture&) = delete;
+
+    int width() const { return image_->width; }
+    int height() const { return image_->height; }
+    bool shared() const { return segment_ != nullptr; }
+
+    // The pixels to write into; waits first until the server has read the last part sent.
+    PixelTarget pixels();
+    // The palette's colours as pixels of this picture.
+    const std::array<std::uint32_t, 256>& texels() const { return texels_; }
+
+    // Sends `area` of the picture to `window`, with its top-left corner at (x, y) there.
+    void put(Window window, GC gc, const Rect& area, int x, int y);
+
+    // Takes the server's word that it has read the last part sent (true), or leaves an
+    // event of any other kind alone (false).
+    bool take_completion(const XEvent& event);
+
+  private:
+    void wait_for_server();
+
+    Display* display_;
+    XImage* image_;
+    std::unique_ptr<XShmSegmentInfo> segment_;
+    std::vector<std::uint32_t> memory_;  // the plain image's pixels
+    std::array<std::uint32_t, 256> texels_{};
+    int completion_type_ = -1;  // the event that says a shared-memory put has been read
+    bool put_pending_ = false;  // sent from shared memory, perhaps not read yet
+};
+
+}  // namespace qv
