@@ -39,6 +39,9 @@ namespace qv {
 namespace {
 
 constexpr std::uint64_t kFallbackFrameMs = 16;
+// How long the first map is waited for before it is asked again, and how often.
+constexpr std::uint64_t kMapWaitMs = 500;
+constexpr int kMapAttempts = 6;
 
 std::uint64_t monotonic_ms() {
     timespec now{};
@@ -327,19 +330,43 @@ class WindowBackend final : public Backend {
 
     // The first frame: the window appears with it, so that it never shows anything else.
     void show_first() {
-        XMapWindow(display_, window_);
+        // A window manager that is still starting can drop the request to map the window,
+        // so the request is made again after a while, and the wait is never endless.
+        for (int attempt = 0; attempt < kMapAttempts && !map_seen(); ++attempt) {
+            XMapWindow(display_, window_);
+            const std::uint64_t until = monotonic_ms() + kMapWaitMs;
+            while (!map_seen() && monotonic_ms() < until) {
+                if (block(int(until - monotonic_ms()))) break;
+                XEventsQueued(display_, QueuedAfterReading);
+            }
+        }
         // Named once it is mapped, so that whoever finds it by its name finds it viewable.
-        XEvent event;
-        XPeekIfEvent(display_, &event, &WindowBackend::maps_or_destroys,
-                     reinterpret_cast<XPointer>(this));
         mapped_ = true;
         set_title();
     }
 
-    static Bool maps_or_destroys(Display*, XEvent* event, XPointer self) {
-        const Window window = reinterpret_cast<WindowBackend*>(self)->window_;
-        return Bool((event->type == MapNotify && event->xmap.window == window) ||
-                    (event->type == DestroyNotify && event->xdestroywindow.window == window));
+    // Whether the window's map (or its destruction) is in the queue. The predicate only
+    // notes what it sees and takes nothing, so every event stays where it is.
+    bool map_seen() {
+        struct Look {
+            Window window;
+            bool seen;
+        } look{window_, false};
+        XEvent event;
+        XCheckIfEvent(
+            display_, &event,
+            [](Display*, XEvent* queued, XPointer arg) {
+                auto* const look = reinterpret_cast<Look*>(arg);
+                look->seen = look->seen || maps_or_destroys(*queued, look->window);
+                return False;
+            },
+            reinterpret_cast<XPointer>(&look));
+        return look.seen;
+    }
+
+    static bool maps_or_destroys(const XEvent& event, Window window) {
+        return (event.type == MapNotify && event.xmap.window == window) ||
+               (event.type == DestroyNotify && event.xdestroywindow.window == window);
     }
 
     void set_title() {
