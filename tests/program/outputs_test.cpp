@@ -294,7 +294,7 @@ TEST(Outputs, TheRecordingEndsOnTheScreenshotAndIsTheSameEveryRun) {
     ASSERT_EQ(run("two").exit_code, 0);
     const GifAnimation gif = read_gif(dir.path() / "one.gif");
     ASSERT_FALSE(gif.frames.empty());
-    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(dir.path() / "one.png").indices);
+    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(dir.path() / "one.png").colours());
     EXPECT_EQ(read_text(dir.path() / "one.gif"), read_text(dir.path() / "two.gif"));
 }
 
@@ -315,7 +315,7 @@ TEST(Outputs, ARecordingOfLineOneAtSpeedOneShowsItGrowing) {
         if (gif.frames[i].delay_cs == 4 && gif.composed(i + 1) != gif.composed(i)) ++growing;
     }
     EXPECT_GE(growing, 20u);
-    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(shot).indices);
+    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(shot).colours());
 }
 
 }  // namespace
