@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace qv {
 namespace {
@@ -33,28 +34,28 @@ GifFrameEncoder::GifFrameEncoder(const Palette& palette) : palette_(palette) {
     }
 }
 
-// The rectangle's pixels as palette indices, kEither set on those that `before` already
-// shows; which indices the others show, and whether any pixel stays.
-void GifFrameEncoder::gather(const Framebuffer& now, const Framebuffer* before, Rect rect) {
-    pixels_.resize(std::size_t(rect.w) * std::size_t(rect.h));
+// Which indices the rectangle's changed pixels show, and whether any pixel stays as
+// `before` shows it.
+void GifFrameEncoder::survey(const Framebuffer& now, const Framebuffer* before, Rect rect) {
     shown_.fill(0);
-    std::uint16_t* out = pixels_.data();
     int stays = 0;
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
         const std::uint8_t* row = now.row(y).data() + rect.x;
         if (before == nullptr) {
-            for (int x = 0; x < rect.w; ++x) {
+            for (int x = 0; x < rect.w; ++x)
                 shown_[row[x]] = 1;
-                *out++ = row[x];
-            }
             continue;
         }
         const std::uint8_t* under = before->row(y).data() + rect.x;
+        if (std::memcmp(row, under, std::size_t(rect.w)) == 0) {
+            stays = 1;
+            continue;
+        }
         for (int x = 0; x < rect.w; ++x) {
+            // Most pixels stay: a store only for the others.
             const int same = under[x] == row[x];
-            shown_[row[x]] |= std::uint8_t(!same);
             stays |= same;
-            *out++ = std::uint16_t(row[x] | (same << 8));
+            if (same == 0) shown_[row[x]] = 1;
         }
     }
     stays_ = stays != 0;
@@ -62,7 +63,7 @@ void GifFrameEncoder::gather(const Framebuffer& now, const Framebuffer* before, 
 
 const GifFrameData& GifFrameEncoder::encode(const Framebuffer& now, const Framebuffer* before,
                                             Rect rect) {
-    gather(now, before, rect);
+    survey(now, before, rect);
     // The local table: each colour a changed pixel shows, once, then the transparent one.
     std::array<std::uint16_t, 256> symbol{};
     symbol.fill(kNone);
@@ -76,7 +77,7 @@ const GifFrameData& GifFrameEncoder::encode(const Framebuffer& now, const Frameb
     const int colours = int(frame_.local_colours.size()) + (stays_ ? 1 : 0);
     const int bits = table_bits(colours);
     if (bits > kMostLocalBits) {
-        compress_through_palette();
+        compress_through_palette(now, before, rect);
         return frame_;
     }
     const std::uint16_t transparent = std::uint16_t(colours - 1);
@@ -89,15 +90,17 @@ const GifFrameData& GifFrameEncoder::encode(const Framebuffer& now, const Frameb
     frame_.local_colours.resize(std::size_t(1) << bits, Rgb{0, 0, 0});
     frame_.transparent = stays_ ? transparent : -1;
     frame_.code_size = code_size_for(bits);
-    frame_.data = lzw_.compress(pixels_, take, frame_.code_size, std::uint8_t(transparent));
+    frame_.data =
+        lzw_.compress(now, before, rect, take, frame_.code_size, std::uint8_t(transparent));
 
     // The palette instead saves the local table and costs wider codes.
     const std::uint64_t local_bytes = frame_.data.size() + 3 * frame_.local_colours.size();
-    if ((lzw_.bits_at(8) + 7) / 8 < local_bytes) compress_through_palette();
+    if ((lzw_.bits_at(8) + 7) / 8 < local_bytes) compress_through_palette(now, before, rect);
     return frame_;
 }
 
-void GifFrameEncoder::compress_through_palette() {
+void GifFrameEncoder::compress_through_palette(const Framebuffer& now, const Framebuffer* before,
+                                               Rect rect) {
     // The transparent index is one that no changed pixel shows; with none left, the
     // pixels are written as they are.
     int transparent = -1;
@@ -113,7 +116,7 @@ void GifFrameEncoder::compress_through_palette() {
     frame_.local_colours.clear();
     frame_.transparent = transparent;
     frame_.code_size = 8;
-    frame_.data = lzw_.compress(pixels_, take, 8, std::uint8_t(std::max(0, transparent)));
+    frame_.data = lzw_.compress(now, before, rect, take, 8, std::uint8_t(std::max(0, transparent)));
 }
 
 }  // namespace qv

@@ -34,14 +34,13 @@ class GifFrameEncoder {
     const GifFrameData& encode(const Framebuffer& now, const Framebuffer* before, Rect rect);
 
   private:
-    void gather(const Framebuffer& now, const Framebuffer* before, Rect rect);
-    // The gathered pixels through the file's palette.
-    void compress_through_palette();
+    void survey(const Framebuffer& now, const Framebuffer* before, Rect rect);
+    // The frame through the file's palette, once surveyed.
+    void compress_through_palette(const Framebuffer& now, const Framebuffer* before, Rect rect);
 
     Palette palette_;
     std::array<std::uint8_t, 256> first_of_colour_{};  // the first index with each one's colour
     GifLzw lzw_;
-    std::vector<std::uint16_t> pixels_;
     std::array<std::uint8_t, 256> shown_{};  // the indices changed pixels show
     bool stays_ = false;                     // some pixel shows as it did
     GifFrameData frame_;

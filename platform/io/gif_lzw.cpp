@@ -35,58 +35,79 @@ void GifLzw::reset_table() {
     next_ = first;
 }
 
-std::span<const std::uint8_t> GifLzw::compress(std::span<const std::uint16_t> pixels,
-                                               const Symbols& symbols, int code_size,
+// One pixel after the first: the string goes on where the table has it, and otherwise is
+// written and becomes the pixel's symbol.
+inline void GifLzw::take(std::uint16_t pixel) {
+    // An either pixel takes the symbol of the pixel before when it may (a run goes on),
+    // and otherwise the transparent one, unless only its own colour continues the string.
+    unsigned symbol = pixel & 0xffu;
+    if ((pixel & kEither) != 0 && symbol != last_) symbol = transparent_;
+    std::uint32_t slot = (string_ << code_size_) | symbol;
+    unsigned found = child_[slot];
+    if (found == 0 && (pixel & kEither) != 0) {
+        const unsigned other = symbol == transparent_ ? pixel & 0xffu : transparent_;
+        const std::uint32_t other_slot = (string_ << code_size_) | other;
+        if (child_[other_slot] != 0) {
+            symbol = other;
+            slot = other_slot;
+            found = child_[other_slot];
+        }
+    }
+    last_ = symbol;
+    if (found != 0) {
+        string_ = found;
+        return;
+    }
+    put(string_);
+    ++strings_;
+    if (next_ >= kTableFull) {
+        put(1u << code_size_);
+        reset_table();
+    } else {
+        slot_of_[next_] = slot;
+        child_[slot] = std::uint16_t(next_++);
+    }
+    string_ = symbol;
+}
+
+std::span<const std::uint8_t> GifLzw::compress(const Framebuffer& now, const Framebuffer* before,
+                                               Rect rect, const Symbols& symbols, int code_size,
                                                std::uint8_t transparent) {
     out_.clear();
     bits_ = 0;
     bit_count_ = 0;
     strings_ = 0;
     code_size_ = code_size;
+    transparent_ = transparent;
     width_ = code_size + 1;
     next_ = (1u << code_size) + 2;
     const unsigned clear = 1u << code_size;
     put(clear);
-    if (!pixels.empty()) {
-        const auto own = [](std::uint16_t pixel) { return unsigned(pixel & 0xff); };
-        const std::uint16_t start = symbols[pixels[0]];
-        unsigned string = start & kEither ? transparent : own(start);
-        unsigned last = string;  // the symbol the last pixel took
-        for (std::size_t i = 1; i < pixels.size(); ++i) {
-            const std::uint16_t pixel = symbols[pixels[i]];
-            // An either pixel takes the symbol of the pixel before when it may (a run
-            // goes on), and otherwise the transparent one, unless only its own colour
-            // continues the string.
-            unsigned symbol = own(pixel);
-            if ((pixel & kEither) != 0 && symbol != last) symbol = transparent;
-            std::uint32_t slot = (string << code_size) | symbol;
-            unsigned found = child_[slot];
-            if (found == 0 && (pixel & kEither) != 0) {
-                const unsigned other = symbol == transparent ? own(pixel) : transparent;
-                const std::uint32_t other_slot = (string << code_size) | other;
-                if (child_[other_slot] != 0) {
-                    symbol = other;
-                    slot = other_slot;
-                    found = child_[other_slot];
-                }
-            }
-            last = symbol;
-            if (found != 0) {
-                string = found;
-                continue;
-            }
-            put(string);
-            ++strings_;
-            if (next_ >= kTableFull) {
-                put(clear);
-                reset_table();
+    // A pixel that `before` shows already is an either pixel.
+    const auto pixel_at = [&](const std::uint8_t* row, const std::uint8_t* under, int x) {
+        const unsigned index = row[x];
+        const unsigned either = under != nullptr && under[x] == index ? kEither : 0;
+        return symbols[index | either];
+    };
+    if (!rect.empty()) {
+        const std::uint16_t first =
+            pixel_at(now.row(rect.y).data() + rect.x,
+                     before ? before->row(rect.y).data() + rect.x : nullptr, 0);
+        string_ = first & kEither ? transparent : first & 0xffu;
+        last_ = string_;
+        for (int y = rect.y; y < rect.y + rect.h; ++y) {
+            const std::uint8_t* row = now.row(y).data() + rect.x;
+            const int from = y == rect.y ? 1 : 0;
+            if (before == nullptr) {
+                for (int x = from; x < rect.w; ++x)
+                    take(symbols[row[x]]);
             } else {
-                slot_of_[next_] = slot;
-                child_[slot] = std::uint16_t(next_++);
+                const std::uint8_t* under = before->row(y).data() + rect.x;
+                for (int x = from; x < rect.w; ++x)
+                    take(pixel_at(row, under, x));
             }
-            string = symbol;
         }
-        put(string);
+        put(string_);
         ++strings_;
     }
     put(clear + 1);

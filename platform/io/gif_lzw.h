@@ -8,6 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/backends/scaled_picture.h"
+#include "platform/graph/framebuffer.h"
+
 namespace qv {
 
 class GifLzw {
@@ -21,12 +24,13 @@ class GifLzw {
     // What each pixel value of the input stands for: a symbol, kEither set or not.
     using Symbols = std::array<std::uint16_t, 512>;
 
-    // Compresses `pixels`, each taken through `symbols` (to symbols below 2^code_size;
-    // code_size from 2 to 8), into the GIF bit stream, without the sub-block lengths.
-    // `transparent` is the symbol an either pixel may take. The result stays valid until
-    // the next call.
-    std::span<const std::uint8_t> compress(std::span<const std::uint16_t> pixels,
-                                           const Symbols& symbols, int code_size,
+    // Compresses `rect` of `now` row by row into the GIF bit stream, without the
+    // sub-block lengths: each pixel's index, with kEither set where `before` (or nullptr)
+    // shows the same index, taken through `symbols` to a symbol below 2^code_size
+    // (code_size from 2 to 8). `transparent` is the symbol an either pixel may take. The
+    // result stays valid until the next call.
+    std::span<const std::uint8_t> compress(const Framebuffer& now, const Framebuffer* before,
+                                           Rect rect, const Symbols& symbols, int code_size,
                                            std::uint8_t transparent);
 
     // About the stream's length in bits had the last call's pixels been written with
@@ -34,6 +38,7 @@ class GifLzw {
     std::uint64_t bits_at(int code_size) const;
 
   private:
+    void take(std::uint16_t pixel);
     void put(unsigned code);
     void reset_table();
 
@@ -46,6 +51,9 @@ class GifLzw {
     int code_size_ = 8;
     int width_ = 9;
     unsigned next_ = 0;
+    unsigned string_ = 0;  // the code of the string being matched
+    unsigned last_ = 0;    // the symbol the pixel before took
+    unsigned transparent_ = 0;
 };
 
 }  // namespace qv
