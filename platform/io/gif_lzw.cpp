@@ -13,8 +13,6 @@ constexpr unsigned kTableFull = 4095;  // where giflib's and other decoders expe
 
 }  // namespace
 
-GifLzw::GifLzw() : child_(std::size_t(kTableFull + 1) << 8, 0) {}
-
 void GifLzw::put(unsigned code) {
     bits_ |= std::uint64_t(code) << bit_count_;
     bit_count_ += width_;
@@ -79,6 +77,10 @@ std::span<const std::uint8_t> GifLzw::compress(const Framebuffer& now, const Fra
     strings_ = 0;
     code_size_ = code_size;
     transparent_ = transparent;
+    // The table grows to the largest code size asked for, so that frames of few colours
+    // keep it small.
+    const std::size_t slots = std::size_t(kTableFull + 1) << code_size;
+    if (child_.size() < slots) child_.resize(slots, 0);
     width_ = code_size + 1;
     next_ = (1u << code_size) + 2;
     const unsigned clear = 1u << code_size;

@@ -19,8 +19,6 @@ class GifLzw {
     // shows the same.
     static constexpr std::uint16_t kEither = 0x100;
 
-    GifLzw();
-
     // What each pixel value of the input stands for: a symbol, kEither set or not.
     using Symbols = std::array<std::uint16_t, 512>;
 
