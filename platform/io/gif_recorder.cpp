@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "platform/backends/scaled_picture.h"
+#include "platform/io/gif_frame.h"
 
 namespace qv {
 namespace {
@@ -96,31 +98,59 @@ bool write_header(GifFileType* gif, const Framebuffer& screen, const Palette& pa
            EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
-// One frame: how long it shows, then the changed rectangle, which stays on the screen
-// under the frames that follow.
-bool write_image(GifFileType* gif, Framebuffer& screen, Rect rect, std::uint32_t delay_cs) {
+// A local colour table, freed with the map.
+struct LocalMap {
+    explicit LocalMap(const std::vector<Rgb>& colours)
+        : map(colours.empty() ? nullptr : GifMakeMapObject(int(colours.size()), nullptr)) {
+        if (!colours.empty() && map == nullptr) throw std::runtime_error("out of memory");
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            map->Colors[i] = {colours[i].r, colours[i].g, colours[i].b};
+    }
+    ~LocalMap() { GifFreeMapObject(map); }
+    LocalMap(const LocalMap&) = delete;
+    LocalMap& operator=(const LocalMap&) = delete;
+
+    ColorMapObject* map;
+};
+
+// One frame: how long it shows and its transparent index, then the rectangle with its
+// colour table and compressed pixels, in sub-blocks of at most 255 bytes. The frame stays
+// on the screen under the frames that follow.
+bool write_image(GifFileType* gif, const GifFrameData& frame, Rect rect, std::uint32_t delay_cs) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = int(delay_cs);
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = frame.transparent >= 0 ? frame.transparent : NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const std::size_t length = EGifGCBToExtension(&control, extension);
+    const LocalMap colours(frame.local_colours);
+    if (colours.map == nullptr && gif->Image.ColorMap != nullptr) {
+        // giflib forgets the frame before's own table, unfreed, for a frame without one.
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
+    }
+    // giflib writes the code size that the colour table's size gives, as the frame's is.
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_OK ||
-        EGifPutImageDesc(gif, rect.x, rect.y, rect.w, rect.h, false, nullptr) != GIF_OK) {
+        EGifPutImageDesc(gif, rect.x, rect.y, rect.w, rect.h, false, colours.map) != GIF_OK) {
         return false;
     }
-    for (int y = rect.y; y < rect.y + rect.h; ++y) {
-        // giflib masks the line in place, which leaves 8-bit indices as they are.
-        if (EGifPutLine(gif, screen.row(y).data() + rect.x, rect.w) != GIF_OK) return false;
+    std::array<GifByteType, 256> block{};
+    for (std::size_t at = 0; at < frame.data.size(); at += 255) {
+        const std::size_t size = std::min<std::size_t>(255, frame.data.size() - at);
+        block[0] = GifByteType(size);
+        std::copy_n(frame.data.begin() + std::ptrdiff_t(at), size, block.begin() + 1);
+        const int put = at == 0 ? EGifPutCode(gif, frame.code_size, block.data())
+                                : EGifPutCodeNext(gif, block.data());
+        if (put != GIF_OK) return false;
     }
-    return true;
+    return EGifPutCodeNext(gif, nullptr) == GIF_OK;
 }
 
 }  // namespace
 
 GifRecorder::GifRecorder(std::filesystem::path target, const Palette& palette)
-    : file_(std::move(target)), palette_(palette) {
+    : file_(std::move(target)), palette_(palette), frames_(palette) {
     try {
         encoder_ = std::make_unique<Encoder>(file_.stream());
     } catch (const std::runtime_error& error) {
@@ -145,19 +175,21 @@ void GifRecorder::frame(const Framebuffer& screen, std::uint64_t time_ms) {
 void GifRecorder::write_pending(std::uint64_t delay_cs) {
     GifFileType* gif = encoder_->gif;
     Rect rect{0, 0, waiting_.width(), waiting_.height()};
+    const Framebuffer* under = nullptr;  // what shows through the frame's transparent pixels
     bool written = true;
     if (!started_) {
         written = write_header(gif, waiting_, palette_);
         started_ = true;
     } else {
         rect = changed_rect(waiting_, shown_);
+        under = &shown_;
         // A frame must hold a pixel: an unchanged one where nothing changed.
         if (rect.empty()) rect = {0, 0, 1, 1};
     }
     // A GIF frame shows for at most 655.35 s; a longer one goes on in unchanged frames.
-    for (; written; rect = {0, 0, 1, 1}) {
+    for (; written; rect = {0, 0, 1, 1}, under = &waiting_) {
         const auto part = std::uint32_t(std::min<std::uint64_t>(delay_cs, kMaxDelayCs));
-        written = write_image(gif, waiting_, rect, part);
+        written = write_image(gif, frames_.encode(waiting_, under, rect), rect, part);
         delay_cs -= part;
         if (delay_cs == 0) break;
     }

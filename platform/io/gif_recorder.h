@@ -1,8 +1,10 @@
 // The animated recording of a run: an animated GIF that loops forever, with the display
-// palette as its colour table. Each frame holds only the rectangle that changed since the
-// frame before (the first one the whole screen) and shows until the next one; a frame
-// that arrives at the same time as the one before replaces it, and an unchanged screen
-// only lengthens the frame shown. The file is streamed: besides the encoder, only the
+// palette as its global colour table. Each frame holds only the rectangle that changed
+// since the frame before (the first one the whole screen), its unchanged pixels
+// transparent where that compresses better, with a colour table of its own when that is
+// smaller (gif_frame.h); it shows until the next one. A frame that arrives at the same
+// time as the one before replaces it, and an unchanged screen only lengthens the frame
+// shown. The file is streamed: besides the encoder, only the
 // screen as last written and the frame waiting for its length are kept. It is written
 // like the screenshot, complete or not at all.
 #pragma once
@@ -15,6 +17,7 @@
 #include "platform/graph/framebuffer.h"
 #include "platform/graph/palette.h"
 #include "platform/io/atomic_file.h"
+#include "platform/io/gif_frame.h"
 #include "platform/recording.h"
 
 namespace qv {
@@ -48,6 +51,7 @@ class GifRecorder final : public Recording {
 
     AtomicFile file_;  // outlives the encoder, which writes into it
     Palette palette_;
+    GifFrameEncoder frames_;
     std::unique_ptr<Encoder> encoder_;
     Framebuffer shown_;    // the screen as the frames written so far leave it
     Framebuffer waiting_;  // the frame waiting for the next one, which gives its length

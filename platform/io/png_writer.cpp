@@ -1,23 +1,38 @@
-// The PNG writer, on libpng. libpng reports errors by longjmp-ing back to a setjmp point;
-// a C++ exception must not be thrown through its C frames, and a longjmp must not skip a
-// C++ destructor. So all C++ objects live in write_indexed_png, the libpng calls run in
-// write_image, which holds nothing that needs destroying, and the error text travels back
-// in a plain buffer to be thrown once libpng's frames are gone.
+// The PNG writer, on libpng for the file's chunks and libdeflate for the picture's data.
+// libpng reports errors by longjmp-ing back to a setjmp point; a C++ exception must not
+// be thrown through its C frames, and a longjmp must not skip a C++ destructor. So all
+// C++ objects live in write_indexed_png, the libpng calls run in write_image, which holds
+// nothing that needs destroying, and the error text travels back in a plain buffer to be
+// thrown once libpng's frames are gone.
+//
+// The rows go unfiltered, as the PNG standard recommends for palette images, whose byte
+// differences mean nothing: on the program's screens no filter is also what the most
+// thorough search of filters and zlib settings picks. They are compressed in one piece
+// by libdeflate's near-optimal parser, which makes them smaller than zlib's best level
+// does, in one IDAT chunk; the palette ends at the highest index in use.
 #include "platform/io/png_writer.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qv {
 
 namespace {
+
+// The least libdeflate level that parses near-optimally; the higher ones take two to
+// three times as long for another 1-2 %.
+constexpr int kDeflateLevel = 10;
 
 struct ErrorText {
     char message[256] = "";
@@ -51,29 +66,33 @@ void flush_data(png_structp png) {
 // Warnings (none are expected when writing) would go to stderr; a screenshot stays quiet.
 void on_png_warning(png_structp, png_const_charp) {}
 
+struct Picture {
+    int width;
+    int height;
+    const png_color* plte;
+    int colours;
+    const std::uint8_t* data;  // the zlib stream of the rows
+    std::size_t size;
+};
+
 // Runs the libpng calls; returns false after a libpng error. No C++ object with a
 // destructor is alive in this frame, so the longjmp back to setjmp is safe.
-bool write_image(png_structp png, png_infop info, std::FILE* out, const Framebuffer& fb,
-                 const png_color* plte) {
+bool write_image(png_structp png, png_infop info, std::FILE* out, const Picture& picture) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, write_data, flush_data);
     // Indexed colour, 8 bits per pixel: one byte per pixel is exactly the framebuffer's
     // palette index, with no conversion and room for all 256 colours.
-    png_set_IHDR(png, info, png_uint_32(fb.width()), png_uint_32(fb.height()), 8,
+    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    // Always the full 256-entry palette, even when fewer indices are used, so that every
-    // screenshot carries the same palette.
-    png_set_PLTE(png, info, plte, PNG_MAX_PALETTE_LENGTH);
-    // No row filters: the PNG standard recommends none for palette images, whose
-    // byte differences mean nothing.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_PLTE(png, info, picture.plte, picture.colours);
     png_write_info(png, info);
-    for (int y = 0; y < fb.height(); ++y) {
-        // libpng takes a non-const row but only reads it when no transforms are set.
-        png_write_row(png, const_cast<png_bytep>(fb.row(y).data()));
-    }
-    png_write_end(png, info);
+    // The data compressed already, then the end: as libpng would write them, by chunk.
+    static constexpr png_byte kIdat[] = "IDAT";
+    static constexpr png_byte kIend[] = "IEND";
+    png_write_chunk(png, kIdat, picture.data, picture.size);
+    png_write_chunk(png, kIend, nullptr, 0);
+    png_write_flush(png);
     return true;
 }
 
@@ -95,6 +114,28 @@ struct PngWriteStruct {
     png_infop info;
 };
 
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+
+// The rows, each after its filter byte (0: none), as one zlib stream.
+std::vector<std::uint8_t> compress_rows(const Framebuffer& fb) {
+    const std::size_t stride = std::size_t(fb.width()) + 1;
+    std::vector<std::uint8_t> rows(stride * std::size_t(fb.height()), 0);
+    for (int y = 0; y < fb.height(); ++y) {
+        std::ranges::copy(fb.row(y), rows.begin() + std::ptrdiff_t(stride * std::size_t(y) + 1));
+    }
+    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(kDeflateLevel));
+    if (!compressor) throw std::runtime_error("PNG error: out of memory");
+    std::vector<std::uint8_t> data(libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
+    data.resize(libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(), data.data(),
+                                         data.size()));
+    return data;
+}
+
 }  // namespace
 
 void write_indexed_png(std::FILE* out, const Framebuffer& fb, const Palette& palette) {
@@ -102,9 +143,14 @@ void write_indexed_png(std::FILE* out, const Framebuffer& fb, const Palette& pal
     for (std::size_t i = 0; i < plte.size(); ++i) {
         plte[i] = {palette[i].r, palette[i].g, palette[i].b};
     }
+    const auto pixels = fb.pixels();
+    const int highest = pixels.empty() ? 0 : *std::ranges::max_element(pixels);
+    const std::vector<std::uint8_t> data = compress_rows(fb);
+    const Picture picture{fb.width(),  fb.height(), plte.data(),
+                          highest + 1, data.data(), data.size()};
     ErrorText error;
     const PngWriteStruct png(error);
-    if (!write_image(png.png, png.info, out, fb, plte.data())) {
+    if (!write_image(png.png, png.info, out, picture)) {
         if (error.system_error != 0) throw std::runtime_error(std::strerror(error.system_error));
         throw std::runtime_error(std::string("PNG error: ") + error.message);
     }

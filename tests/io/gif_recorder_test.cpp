@@ -43,8 +43,12 @@ test::GifAnimation record(const fs::path& file, const std::vector<Shown>& frames
     return test::read_gif(file);
 }
 
-std::vector<std::uint8_t> pixels_of(const Framebuffer& fb) {
-    return {fb.pixels().begin(), fb.pixels().end()};
+// The screen as a viewer shows it.
+std::vector<Rgb> colours_of(const Framebuffer& fb) {
+    std::vector<Rgb> colours;
+    for (const std::uint8_t index : fb.pixels())
+        colours.push_back(vga_palette_8bit()[index]);
+    return colours;
 }
 
 TEST(GifRecorder, FramesHoldOnlyTheChangedRectangleAndComposeToEachScreen) {
@@ -69,11 +73,95 @@ TEST(GifRecorder, FramesHoldOnlyTheChangedRectangleAndComposeToEachScreen) {
     EXPECT_EQ(rect(gif.frames[0]), (std::array{0, 0, 64, 48})) << "the first is the whole screen";
     EXPECT_EQ(rect(gif.frames[1]), (std::array{10, 20, 21, 6}));
     EXPECT_EQ(rect(gif.frames[2]), (std::array{63, 47, 1, 1}));
-    EXPECT_EQ(gif.composed(1), pixels_of(first));
-    EXPECT_EQ(gif.composed(2), pixels_of(second));
-    EXPECT_EQ(gif.composed(3), pixels_of(third));
+    EXPECT_EQ(gif.composed(1), colours_of(first));
+    EXPECT_EQ(gif.composed(2), colours_of(second));
+    EXPECT_EQ(gif.composed(3), colours_of(third));
     for (const auto& frame : gif.frames)
         EXPECT_EQ(frame.disposal, 1) << "not disposed: each frame stays under the next";
+}
+
+// Each frame brings the fewest colours it can: the ones its changed pixels show, and a
+// transparent index where pixels stay as they were, in a local table when that is smaller
+// than the palette's wider codes.
+struct ColoursCase {
+    const char* what;
+    std::vector<std::array<int, 3>> changed;  // pixels drawn over the first screen
+    std::size_t local_colours;                // the second frame's table; 0: the palette
+    bool transparent;
+};
+
+class GifColours : public testing::TestWithParam<ColoursCase> {};
+
+TEST_P(GifColours, FramesCarryOnlyTheColoursTheyShow) {
+    const test::TempDir dir;
+    const Framebuffer first = screen_with({{5, 5, 40}, {20, 20, 41}, {8, 9, 42}});
+    Framebuffer second = first;
+    for (const auto& [x, y, colour] : GetParam().changed)
+        second.plot(x, y, std::uint8_t(colour));
+    const auto gif = record(dir.path() / "run.gif", {{first, 0}, {second, 40}});
+    ASSERT_EQ(gif.frames.size(), 2u);
+    const test::GifFrame& frame = gif.frames[1];
+    EXPECT_EQ(frame.local_colours ? frame.colours.size() : 0u, GetParam().local_colours);
+    EXPECT_EQ(frame.transparent >= 0, GetParam().transparent);
+    EXPECT_EQ(gif.composed(2), colours_of(second));
+}
+
+std::vector<std::array<int, 3>> many_colours(int count) {
+    std::vector<std::array<int, 3>> pixels;
+    for (int i = 0; i < count; ++i)
+        pixels.push_back({i % 64, 30 + i / 64, 32 + i});
+    return pixels;
+}
+
+std::vector<std::array<int, 3>> filled_rows(int top, int bottom, int colour) {
+    std::vector<std::array<int, 3>> pixels;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < 64; ++x)
+            pixels.push_back({x, y, colour});
+    }
+    return pixels;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(GifRecorder, GifColours, testing::Values(
+    // Two colours and the transparent index: a table of four.
+    ColoursCase{"two",      {{5, 5, 41}, {20, 20, 40}},          4, true},
+    // One colour, every pixel of the rectangle changed: a table of two, no transparency.
+    ColoursCase{"filled",   filled_rows(30, 34, 9),                2, false},
+    // Index 0 and the blacks at the end of the palette are one colour.
+    ColoursCase{"sameblack", {{5, 5, 0}, {20, 20, 255}},          2, true},
+    // Far more colours than a small table saves: through the palette.
+    ColoursCase{"many",     many_colours(200),                    0, true}),
+    [](const auto& info) { return info.param.what; });
+// clang-format on
+
+// Screens of noise over noise, at table sizes from 2 to the palette's: every frame
+// composes to its screen however the string table fills and clears.
+TEST(GifRecorder, NoiseOverNoiseComposesToEachScreen) {
+    const test::TempDir dir;
+    for (const int colours : {2, 5, 16, 60, 256}) {
+        std::vector<Shown> frames;
+        Framebuffer screen(160, 120);
+        std::uint32_t noise = 12345;
+        for (int step = 0; step < 4; ++step) {
+            // Each step repaints a share of the screen, more of it at first.
+            for (int y = 0; y < screen.height(); ++y) {
+                for (int x = 0; x < screen.width(); ++x) {
+                    noise = noise * 1664525u + 1013904223u;
+                    if ((noise >> 28) <= unsigned(12 - 4 * step)) {
+                        screen.plot(x, y, std::uint8_t((noise >> 8) % unsigned(colours)));
+                    }
+                }
+            }
+            frames.push_back({screen, std::uint64_t(step) * 40});
+        }
+        const auto gif = record(dir.path() / "noise.gif", frames);
+        ASSERT_EQ(gif.frames.size(), frames.size()) << colours << " colours";
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(gif.composed(i + 1), colours_of(frames[i].screen))
+                << colours << " colours, frame " << i;
+        }
+    }
 }
 
 struct TimingCase {
@@ -95,7 +183,7 @@ TEST_P(GifTiming, DelaysFollowTheTimesWithoutAddingUpRounding) {
         delays.push_back(frame.delay_cs);
     EXPECT_EQ(delays, GetParam().delays_cs);
     // The last screen is the one shown at the end, whichever frames were merged.
-    EXPECT_EQ(gif.composed(gif.frames.size()), pixels_of(frames.back().screen));
+    EXPECT_EQ(gif.composed(gif.frames.size()), colours_of(frames.back().screen));
 }
 
 constexpr int kHold = int(GifRecorder::kFinalHoldCs);

@@ -158,7 +158,8 @@ TEST_P(KilledWhileSaving, LeavesNoPicture) {
     EXPECT_EQ(names_in(pictures), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, KilledWhileSaving, testing::Values(1, 2, 20));
+// The picture goes out in three writes: killed at the first, the second and the last.
+INSTANTIATE_TEST_SUITE_P(Writes, KilledWhileSaving, testing::Values(1, 2, 3));
 
 TEST(PictureSaver, SavedByItselfIsComplete) {
     const test::TempDir dir;

@@ -65,6 +65,21 @@ TEST(PngWriter, WritesTheGivenPaletteChannelByChannel) {
         EXPECT_EQ(image.palette[i], palette[i]) << "entry " << i;
 }
 
+// The palette ends at the highest index in use, each entry the display's.
+TEST(PngWriter, ThePaletteEndsAtTheHighestIndexInUse) {
+    for (const int highest : {0, 1, 15, 103, 254}) {
+        Framebuffer fb;
+        for (int y = 0; y < fb.height(); y += 3)
+            fb.plot((y * 13) % fb.width(), y, std::uint8_t(y % (highest + 1)));
+        fb.plot(5, 5, std::uint8_t(highest));
+        const test::IndexedImage image = round_trip(fb, vga_palette_8bit());
+        expect_same_indices(image, fb);
+        ASSERT_EQ(image.palette.size(), std::size_t(highest) + 1);
+        for (std::size_t i = 0; i < image.palette.size(); ++i)
+            EXPECT_EQ(image.palette[i], vga_palette_8bit()[i]) << "entry " << i;
+    }
+}
+
 TEST(PngWriter, ScreenSizedImage) {
     Framebuffer fb;
     for (int y = 0; y < fb.height(); ++y)

@@ -101,10 +101,10 @@ TEST(AutoplayRecording, KeepsEachFinishedFigureTwoSecondsAndEndsOnTheScreenshot)
             run_quovendral({"--headless", "--keys", keys, "--screenshot", expected.string()}, dir)
                 .exit_code,
             0);
-        EXPECT_EQ(gif.composed(kept[figure] + 1), read_indexed_png(expected).indices)
+        EXPECT_EQ(gif.composed(kept[figure] + 1), read_indexed_png(expected).colours())
             << "figure " << figure;
     }
-    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(shot).indices);
+    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(shot).colours());
 }
 
 }  // namespace

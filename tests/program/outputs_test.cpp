@@ -306,7 +306,7 @@ TEST_P(FullFileSystem, FailsOnlyTheOutputThatDoesNotFitWithTheSystemsReason) {
 INSTANTIATE_TEST_SUITE_P(Outputs, FullFileSystem, testing::Values(
     FullDiskCase{"trace", "16k", {{"--trace", "small/trace.txt"}, {"--screenshot", "shot.png"}}, "small/trace.txt"},
     FullDiskCase{"screenshot", "16k", {{"--trace", "trace.txt"}, {"--screenshot", "small/shot.png"}}, "small/shot.png"},
-    FullDiskCase{"recording", "100k", {{"--record", "small/m.gif"}, {"--screenshot", "small/m.png"}}, "small/m.gif"},
+    FullDiskCase{"recording", "80k", {{"--record", "small/m.gif"}, {"--screenshot", "small/m.png"}}, "small/m.gif"},
     FullDiskCase{"trace_then_screenshot", "100k", {{"--trace", "small/t.txt"}, {"--screenshot", "small/m.png"}}, "small/t.txt"}),
     [](const auto& info) { return info.param.what; });
 // clang-format on
@@ -323,7 +323,7 @@ TEST(Outputs, TheRecordingEndsOnTheScreenshotAndIsTheSameEveryRun) {
     ASSERT_EQ(run("two").exit_code, 0);
     const GifAnimation gif = read_gif(dir.path() / "one.gif");
     ASSERT_FALSE(gif.frames.empty());
-    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(dir.path() / "one.png").indices);
+    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(dir.path() / "one.png").colours());
     EXPECT_EQ(read_text(dir.path() / "one.gif"), read_text(dir.path() / "two.gif"));
 }
 
@@ -344,7 +344,7 @@ TEST(Outputs, ARecordingOfLineOneAtSpeedOneShowsItGrowing) {
         if (gif.frames[i].delay_cs == 4 && gif.composed(i + 1) != gif.composed(i)) ++growing;
     }
     EXPECT_GE(growing, 20u);
-    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(shot).indices);
+    EXPECT_EQ(gif.composed(gif.frames.size()), read_indexed_png(shot).colours());
 }
 
 }  // namespace

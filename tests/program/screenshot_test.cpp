@@ -1,6 +1,7 @@
 // Screenshots and trace files written by the built program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,9 +26,12 @@ TEST(Screenshot, KeepsThePaletteAndEveryIndex) {
     const auto image = read_indexed_png(shot);
     ASSERT_EQ(image.width, 1024);
     ASSERT_EQ(image.height, 768);
+    // The display's palette up to the highest index on the screen.
     const auto& palette = vga_palette_8bit();
-    EXPECT_TRUE(
-        std::equal(image.palette.begin(), image.palette.end(), palette.begin(), palette.end()));
+    ASSERT_FALSE(image.palette.empty());
+    ASSERT_LE(image.palette.size(), palette.size());
+    EXPECT_EQ(image.palette.size(), std::size_t(*std::ranges::max_element(image.indices)) + 1);
+    EXPECT_TRUE(std::equal(image.palette.begin(), image.palette.end(), palette.begin()));
     // "Line.3" is highlighted: the corners of its bar are cyan, the panel's border white.
     EXPECT_EQ(image.at(410, 633), 3);
     EXPECT_EQ(image.at(600, 695), 3);

@@ -28,17 +28,28 @@ bool loops_forever(const SavedImage& image) {
     return false;
 }
 
+std::vector<Rgb> colours_of(const ColorMapObject* map) {
+    std::vector<Rgb> colours;
+    if (map == nullptr) return colours;
+    for (int i = 0; i < map->ColorCount; ++i)
+        colours.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+    return colours;
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> GifAnimation::composed(std::size_t count) const {
-    std::vector<std::uint8_t> screen(std::size_t(width) * std::size_t(height), 0);
+std::vector<Rgb> GifAnimation::composed(std::size_t count) const {
+    std::vector<Rgb> screen(std::size_t(width) * std::size_t(height), Rgb{0, 0, 0});
     for (std::size_t f = 0; f < count && f < frames.size(); ++f) {
         const GifFrame& frame = frames[f];
         for (int y = 0; y < frame.height; ++y) {
             for (int x = 0; x < frame.width; ++x) {
-                screen[std::size_t(frame.top + y) * std::size_t(width) +
-                       std::size_t(frame.left + x)] =
+                const std::uint8_t index =
                     frame.indices[std::size_t(y) * std::size_t(frame.width) + std::size_t(x)];
+                if (index == frame.transparent) continue;
+                if (index >= frame.colours.size()) throw std::runtime_error("index past the table");
+                screen[std::size_t(frame.top + y) * std::size_t(width) +
+                       std::size_t(frame.left + x)] = frame.colours[index];
             }
         }
     }
@@ -57,12 +68,7 @@ GifAnimation read_gif(const std::filesystem::path& path) {
     GifAnimation animation;
     animation.width = gif->SWidth;
     animation.height = gif->SHeight;
-    if (gif->SColorMap != nullptr) {
-        for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
-            const GifColorType& c = gif->SColorMap->Colors[i];
-            animation.palette.push_back({c.Red, c.Green, c.Blue});
-        }
-    }
+    animation.palette = colours_of(gif->SColorMap);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
         if (i == 0) animation.loops_forever = loops_forever(image);
@@ -75,7 +81,11 @@ GifAnimation read_gif(const std::filesystem::path& path) {
         if (DGifSavedExtensionToGCB(gif.get(), i, &control) == GIF_OK) {
             frame.delay_cs = control.DelayTime;
             frame.disposal = control.DisposalMode;
+            frame.transparent = control.TransparentColor;
         }
+        frame.local_colours = image.ImageDesc.ColorMap != nullptr;
+        frame.colours =
+            frame.local_colours ? colours_of(image.ImageDesc.ColorMap) : animation.palette;
         frame.indices.assign(image.RasterBits, image.RasterBits + std::size_t(frame.width) *
                                                                       std::size_t(frame.height));
         animation.frames.push_back(std::move(frame));

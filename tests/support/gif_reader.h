@@ -1,5 +1,6 @@
 // Reading an animated GIF back in tests, with giflib's decoder: the frames as written,
-// and the screen a viewer shows after each.
+// and the screen a viewer shows after each, in colours (a frame's indices may point into
+// its own colour table).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@ struct GifFrame {
     int left = 0, top = 0, width = 0, height = 0;
     int delay_cs = 0;
     int disposal = 0;
+    int transparent = -1;               // the index that leaves the pixel under it; -1: none
+    std::vector<Rgb> colours;           // the frame's colour table, or else the global one
+    bool local_colours = false;         // the frame brings its own table
     std::vector<std::uint8_t> indices;  // row by row, width x height
 };
 
@@ -24,8 +28,9 @@ struct GifAnimation {
     bool loops_forever = false;
     std::vector<GifFrame> frames;
 
-    // The screen after the first `count` frames, each drawn over the ones before.
-    std::vector<std::uint8_t> composed(std::size_t count) const;
+    // The screen after the first `count` frames, each drawn over the ones before, on
+    // black.
+    std::vector<Rgb> composed(std::size_t count) const;
 };
 
 // Throws std::runtime_error for a file giflib cannot read.

@@ -15,6 +15,15 @@ struct IndexedImage {
     std::vector<std::uint8_t> indices;  // row by row from the top-left pixel
     std::vector<Rgb> palette;
 
+    // Each pixel's colour, row by row.
+    std::vector<Rgb> colours() const {
+        std::vector<Rgb> colours;
+        colours.reserve(indices.size());
+        for (const std::uint8_t index : indices)
+            colours.push_back(palette.at(index));
+        return colours;
+    }
+
     std::uint8_t at(int x, int y) const {
         return indices[std::size_t(y) * std::size_t(width) + std::size_t(x)];
     }
