@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "platform/console/ascii_case.h"
+#include "platform/shown_text.h"
 #include "shell/menu_screen.h"
-#include "shell/shown_text.h"
 
 namespace qv {
 namespace {
@@ -16,8 +16,8 @@ constexpr int kMaxScale = 8;
 constexpr double kMinAutoplaySeconds = 0.1;
 constexpr double kMaxAutoplaySeconds = 3600;
 
-OptionsError error(std::string_view what) {
-    return {std::string("quovendral: ") + std::string(what) + " (see 'quovendral --help')"};
+Failure error(std::string_view what) {
+    return {std::string(what) + " (see 'quovendral --help')"};
 }
 
 // Splits "--name=value" into its parts; a plain "--name" has no value.
@@ -108,7 +108,7 @@ std::string figure_list() {
     return list;
 }
 
-std::optional<OptionsError> apply(std::string_view name, std::string_view value, Options& options) {
+std::optional<Failure> apply(std::string_view name, std::string_view value, Options& options) {
     if (name == "--keys") {
         auto parsed = parse_key_script(value);
         if (auto* bad = std::get_if<KeyScriptError>(&parsed)) {
@@ -155,7 +155,7 @@ bool takes_value(std::string_view name) {
 
 }  // namespace
 
-std::variant<Options, OptionsError> parse_options(std::span<const std::string_view> args) {
+Expected<Options> parse_options(std::span<const std::string_view> args) {
     Options options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const auto [name, inline_value] = split(args[i]);

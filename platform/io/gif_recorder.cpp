@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/backends/scaled_picture.h"
+#include "platform/message.h"
 
 namespace qv {
 namespace {
@@ -124,7 +125,7 @@ GifRecorder::GifRecorder(std::filesystem::path target, const Palette& palette)
     try {
         encoder_ = std::make_unique<Encoder>(file_.stream());
     } catch (const std::runtime_error& error) {
-        throw std::runtime_error("cannot write " + file_.target().string() + ": " + error.what());
+        throw std::runtime_error(cannot_write(file_.target().string(), error.what()));
     }
 }
 
@@ -170,7 +171,7 @@ void GifRecorder::finish() {
     pending_ = false;
     if (failure_.empty() && !encoder_->close()) failure_ = encoder_->reason();
     if (!failure_.empty()) {
-        throw std::runtime_error("cannot write " + file_.target().string() + ": " + failure_);
+        throw std::runtime_error(cannot_write(file_.target().string(), failure_));
     }
     file_.commit();
 }
