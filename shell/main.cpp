@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     }
     const auto& options = std::get<qv::Options>(parsed);
     if (options.help) {
-        std::fwrite(qv::usage_text().data(), 1, qv::usage_text().size(), stdout);
+        const std::string usage = qv::usage_text();
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
         return 0;
     }
     if (options.version) {

@@ -34,6 +34,7 @@ Expected<Options> parse_options(std::span<const std::string_view> args);
 // often as its index, then Enter), then the --keys script.
 std::vector<ScriptKey> start_script(const Options& options);
 
-std::string_view usage_text();
+// The text of --help.
+std::string usage_text();
 
 }  // namespace qv
