@@ -81,14 +81,8 @@ std::optional<double> parse_speed(std::string_view text) {
 
 // A number of seconds from 0.1 to 3600 (2, 0.5, 1e2), written as --speed's numbers are.
 std::optional<double> parse_seconds(std::string_view text) {
-    const std::string digits(text);
-    if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string::npos) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const double value = std::strtod(digits.c_str(), &end);
-    if (end != digits.c_str() + digits.size()) return std::nullopt;
-    if (!(value >= kMinAutoplaySeconds && value <= kMaxAutoplaySeconds)) return std::nullopt;
+    const auto value = parse_number(text);
+    if (!value || *value < kMinAutoplaySeconds || *value > kMaxAutoplaySeconds) return std::nullopt;
     return value;
 }
 
