@@ -47,16 +47,13 @@ void Session::end(int code) {
 }
 
 bool Session::open_graphics() {
-    pacer_.reset();
+    timing_.close();
     backend_ = config_.open_backend ? config_.open_backend() : nullptr;
     if (!backend_) return false;
     screen = Framebuffer();
     graph.open();
-    last_present_ms_ = backend_->now_ms();
-    const double period = period_.now_ms();
     if (backend_->interactive()) {
-        pacer_.emplace(speed_, backend_->frame_ms());
-        pacer_->start(last_present_ms_, period);
+        timing_.open(speed_, backend_->frame_ms(), backend_->now_ms(), period_.now_ms());
     }
     if (config_.recording != nullptr && !timeline_) {
         timeline_.emplace(*config_.recording, speed_);
@@ -73,7 +70,7 @@ bool Session::open_graphics() {
 
 void Session::close_graphics() {
     graph.close();
-    pacer_.reset();
+    timing_.close();
     backend_.reset();
 }
 
@@ -92,7 +89,7 @@ void Session::drew() {
     if (++drawing_calls_ % kCallsPerClockCheck != 0) return;
     // Only an interactive display has a pacer, and shows the drawing; without one a
     // figure may draw for long before its next key read, and a signal ends it here.
-    if (pacer_) {
+    if (timing_.has_display()) {
         present_if_frame_over();
     } else {
         check_interrupt();
@@ -100,30 +97,28 @@ void Session::drew() {
 }
 
 void Session::present_if_frame_over() {
-    if (backend_->now_ms() - last_present_ms_ < backend_->frame_ms()) return;
+    if (!timing_.frame_over(backend_->now_ms())) return;
     backend_->present(screen);
-    // Timed from the end of the present, so that a slow present cannot take every frame.
-    last_present_ms_ = backend_->now_ms();
+    timing_.presented(backend_->now_ms(), false);
     poll_events();
 }
 
 bool Session::pacing() const {
-    return pacer_ && key_was_read_ && !speed_.is_max() && !keyboard.break_pressed;
+    return timing_.paced() && !keyboard.break_pressed;
 }
 
 void Session::hold_to_period() {
     if (!pacing()) return;
     // Nothing done while holding is counted work, so the period time stays where it is.
     const double period = period_.now_ms();
-    pacer_->catch_up(backend_->now_ms(), period);
+    timing_.catch_up(backend_->now_ms(), period);
     while (pacing()) {
-        const auto frame = pacer_->next_frame(period);
+        const auto frame = timing_.next_frame(period);
         if (!frame) return;
         backend_->sleep_until(frame->at_ms);
         if (frame->show) {
             backend_->present(screen);
-            last_present_ms_ = backend_->now_ms();
-            pacer_->presented(last_present_ms_);
+            timing_.presented(backend_->now_ms(), true);
         }
         poll_events();
     }
@@ -132,19 +127,19 @@ void Session::hold_to_period() {
 void Session::present_when_due() {
     hold_to_period();
     const bool paced = pacing();
-    if (paced) backend_->sleep_until(pacer_->next_frame_ms());
+    if (paced) backend_->sleep_until(timing_.next_frame_ms());
     backend_->present(screen);
-    last_present_ms_ = backend_->now_ms();
-    if (paced) pacer_->presented(last_present_ms_);
+    timing_.presented(backend_->now_ms(), paced);
 }
 
 void Session::set_speed(Speed speed) {
     double period = period_.now_ms();
-    if (pacer_) {
-        const double due_now = pacer_->set_speed(speed, backend_->now_ms(), period);
+    if (timing_.has_display()) {
+        const bool held = pacing();
+        const double due_now = timing_.set_speed(speed, backend_->now_ms(), period);
         // While a call is held back to its time, the rest of the hold goes at the new
         // speed, in the recording as on the display.
-        if (pacing()) period = due_now;
+        if (held) period = due_now;
     }
     speed_ = speed;
     if (timeline_) timeline_->set_speed(speed, period);
@@ -190,7 +185,7 @@ std::uint8_t Session::read_key() {
         if (!wait_start_ms) wait_start_ms = backend_->now_ms();
         events_.clear();
         backend_->wait(events_);
-        last_present_ms_ = backend_->now_ms();
+        timing_.waited(backend_->now_ms());
         take_events(events_);
         check_interrupt();
     }
@@ -216,7 +211,7 @@ bool Session::hold_for_autoplay(std::uint64_t deadline_ms) {
         if (backend_->now_ms() >= deadline_ms) return true;
         events_.clear();
         backend_->wait_until(deadline_ms, events_);
-        last_present_ms_ = backend_->now_ms();
+        timing_.waited(backend_->now_ms());
         take_events(events_);
         check_interrupt();
     }
@@ -240,9 +235,7 @@ std::uint8_t Session::took_key(std::uint8_t code, std::optional<std::uint64_t> w
             interactive ? std::min(waited, kRecordedPauseMaxMs) : kRecordedPauseHeadlessMs;
         timeline_->key_taken(pause_ms.value_or(waited_pause), period);
     }
-    // After an idle wait, and at the first key, the drawing starts afresh from now.
-    if (pacer_ && (wait_start_ms || !key_was_read_)) pacer_->start(now, period);
-    key_was_read_ = true;
+    timing_.key_taken(now, period, wait_start_ms.has_value());
     trace.call_returning(code, "ReadKey");
     return code;
 }

@@ -19,7 +19,7 @@
 #include "platform/graph/framebuffer.h"
 #include "platform/graph/graph_counts.h"
 #include "platform/graph/graph_state.h"
-#include "platform/pace/pacer.h"
+#include "platform/pace/frame_timing.h"
 #include "platform/pace/period_clock.h"
 #include "platform/pace/recording_timeline.h"
 #include "platform/pace/speed.h"
@@ -129,14 +129,12 @@ class Session {
 
     SessionConfig config_;
     std::unique_ptr<Backend> backend_;
-    std::uint64_t last_present_ms_ = 0;
     unsigned drawing_calls_ = 0;
     std::vector<InputEvent> events_;
     bool ending_ = false;
-    bool key_was_read_ = false;
     Speed speed_;
     PeriodClock period_{graph_counts};
-    std::optional<Pacer> pacer_;                 // with an interactive back end
+    FrameTiming timing_;
     std::optional<RecordingTimeline> timeline_;  // with a recording
     std::optional<Autoplay> autoplay_;           // from graphics mode on, when asked for
 };

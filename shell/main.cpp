@@ -10,10 +10,10 @@
 #include "platform/console/interrupt.h"
 #include "platform/io/picture_saver.h"
 #include "platform/io/run_outputs.h"
+#include "platform/message.h"
 #include "platform/session.h"
 #include "shell/options.h"
 #include "shell/program.h"
-#include "shell/shown_text.h"
 
 namespace {
 
@@ -54,13 +54,14 @@ qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& out
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const auto parsed = qv::parse_options(args);
-    if (const auto* error = std::get_if<qv::OptionsError>(&parsed)) {
-        std::fprintf(stderr, "%s\n", error->message.c_str());
+    if (const auto* failure = std::get_if<qv::Failure>(&parsed)) {
+        qv::say_message(failure->message);
         return 2;
     }
     const auto& options = std::get<qv::Options>(parsed);
     if (options.help) {
-        std::fwrite(qv::usage_text().data(), 1, qv::usage_text().size(), stdout);
+        const std::string usage = qv::usage_text();
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
         return 0;
     }
     if (options.version) {
@@ -70,8 +71,8 @@ int main(int argc, char** argv) {
 
     auto opened = qv::RunOutputs::open(
         {.screenshot = options.screenshot, .trace = options.trace, .record = options.record});
-    if (const auto* error = std::get_if<std::string>(&opened)) {
-        std::fprintf(stderr, "quovendral: %s\n", qv::shown(*error, std::string::npos).c_str());
+    if (const auto* failure = std::get_if<qv::Failure>(&opened)) {
+        qv::say_message(failure->message);
         return 2;
     }
     auto& outputs = *std::get<std::unique_ptr<qv::RunOutputs>>(opened);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <variant>
 
 #include "platform/console/ascii_case.h"
+#include "platform/shown_text.h"
 #include "shell/menu_screen.h"
-#include "shell/shown_text.h"
 
 namespace qv {
 namespace {
@@ -16,8 +18,8 @@ constexpr int kMaxScale = 8;
 constexpr double kMinAutoplaySeconds = 0.1;
 constexpr double kMaxAutoplaySeconds = 3600;
 
-OptionsError error(std::string_view what) {
-    return {std::string("quovendral: ") + std::string(what) + " (see 'quovendral --help')"};
+Failure error(std::string_view what) {
+    return {std::string(what) + " (see 'quovendral --help')"};
 }
 
 // Splits "--name=value" into its parts; a plain "--name" has no value.
@@ -79,14 +81,8 @@ std::optional<double> parse_speed(std::string_view text) {
 
 // A number of seconds from 0.1 to 3600 (2, 0.5, 1e2), written as --speed's numbers are.
 std::optional<double> parse_seconds(std::string_view text) {
-    const std::string digits(text);
-    if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string::npos) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const double value = std::strtod(digits.c_str(), &end);
-    if (end != digits.c_str() + digits.size()) return std::nullopt;
-    if (!(value >= kMinAutoplaySeconds && value <= kMaxAutoplaySeconds)) return std::nullopt;
+    const auto value = parse_number(text);
+    if (!value || *value < kMinAutoplaySeconds || *value > kMaxAutoplaySeconds) return std::nullopt;
     return value;
 }
 
@@ -108,58 +104,166 @@ std::string figure_list() {
     return list;
 }
 
-std::optional<OptionsError> apply(std::string_view name, std::string_view value, Options& options) {
-    if (name == "--keys") {
-        auto parsed = parse_key_script(value);
-        if (auto* bad = std::get_if<KeyScriptError>(&parsed)) {
-            std::string message = "bad key '" + shown(bad->token) + "' in --keys";
-            if (!bad->suggestion.empty()) message += "; did you mean '" + bad->suggestion + "'?";
-            return error(message);
-        }
-        options.keys = std::move(std::get<std::vector<ScriptKey>>(parsed));
-    } else if (name == "--screenshot" || name == "--trace" || name == "--record") {
-        if (value.empty()) return error(std::string(name) + " needs a file name");
-        (name == "--trace"    ? options.trace
-         : name == "--record" ? options.record
-                              : options.screenshot) = value;
-    } else if (name == "--show") {
-        options.show = find_figure(value);
-        if (!options.show)
-            return error("--show takes a figure's name (" + figure_list() + "), not '" +
-                         shown(value) + "'");
-    } else if (name == "--speed") {
-        const auto speed = parse_speed(value);
-        if (!speed)
-            return error("--speed takes a number or a fraction from 1/64 to 64, or 'max', not '" +
-                         shown(value) + "'");
-        options.speed = *speed;
-    } else if (name == "--autoplay") {
-        options.autoplay = parse_seconds(value);
-        if (!options.autoplay)
-            return error("--autoplay takes a number of seconds from 0.1 to 3600, not '" +
-                         shown(value) + "'");
-    } else if (name == "--scale") {
-        const auto scale = parse_scale(value);
-        if (!scale)
-            return error("--scale takes a whole number from 1 to " + std::to_string(kMaxScale) +
-                         ", not '" + shown(value) + "'");
-        options.scale = *scale;
+std::optional<Failure> take_keys(std::string_view value, Options& options) {
+    auto parsed = parse_key_script(value);
+    if (auto* bad = std::get_if<KeyScriptError>(&parsed)) {
+        std::string message = "bad key '" + shown(bad->token) + "' in --keys";
+        if (!bad->suggestion.empty()) message += "; did you mean '" + bad->suggestion + "'?";
+        return error(message);
     }
+    options.keys = std::move(std::get<std::vector<ScriptKey>>(parsed));
     return std::nullopt;
 }
 
-bool takes_value(std::string_view name) {
-    return name == "--keys" || name == "--screenshot" || name == "--trace" || name == "--record" ||
-           name == "--scale" || name == "--speed" || name == "--show" || name == "--autoplay";
+std::optional<Failure> take_show(std::string_view value, Options& options) {
+    options.show = find_figure(value);
+    if (options.show) return std::nullopt;
+    return error("--show takes a figure's name (" + figure_list() + "), not '" + shown(value) +
+                 "'");
 }
+
+std::optional<Failure> take_speed(std::string_view value, Options& options) {
+    const auto speed = parse_speed(value);
+    if (!speed) {
+        return error("--speed takes a number or a fraction from 1/64 to 64, or 'max', not '" +
+                     shown(value) + "'");
+    }
+    options.speed = *speed;
+    return std::nullopt;
+}
+
+std::optional<Failure> take_autoplay(std::string_view value, Options& options) {
+    options.autoplay = parse_seconds(value);
+    if (options.autoplay) return std::nullopt;
+    return error("--autoplay takes a number of seconds from 0.1 to 3600, not '" + shown(value) +
+                 "'");
+}
+
+std::optional<Failure> take_scale(std::string_view value, Options& options) {
+    const auto scale = parse_scale(value);
+    if (!scale) {
+        return error("--scale takes a whole number from 1 to " + std::to_string(kMaxScale) +
+                     ", not '" + shown(value) + "'");
+    }
+    options.scale = *scale;
+    return std::nullopt;
+}
+
+// Takes an option's value into the options, or says why it cannot.
+using TakeValue = std::optional<Failure> (*)(std::string_view value, Options& options);
+
+// An option: how it is written, what its help says and where it goes. A flag sets a bool;
+// a file option takes a file name; any other value is checked by its TakeValue.
+struct OptionSpec {
+    std::string_view name;
+    std::string_view value;  // the value's name in the help; empty: a flag
+    // Its help, one line or several: the lines after the first line up under it.
+    std::string_view help;
+    std::variant<bool Options::*, std::string Options::*, TakeValue> target;
+    std::string_view alias = {};  // another spelling, not in the help
+};
+
+// The options in the order of the help.
+constexpr OptionSpec kOptions[] = {
+    {"--headless", "", "draw into memory only, with no window; keys come from --keys",
+     &Options::headless},
+    {"--keys", "SCRIPT",
+     "keys to read first, separated by whitespace: Enter Esc Up Down Left\n"
+     "Right Space Tab Backspace F1..F10 CtrlBreak, a single character,\n"
+     "#N (character code N) or #0:N (an extended key, 0 then N)",
+     take_keys},
+    {"--screenshot", "FILE.png", "when the program ends, write the screen as an indexed PNG",
+     &Options::screenshot},
+    {"--trace", "FILE", "write every graphics and keyboard call to FILE (- for standard output)",
+     &Options::trace},
+    {"--record", "FILE.gif", "write the run as an animated GIF, as it was seen at the chosen speed",
+     &Options::record},
+    {"--speed", "X",
+     "drawing speed: 1 is a 33 MHz 486 of 1993, 0.25 or 1/4 four times\n"
+     "slower, 4 four times faster, from 1/64 to 64; max as fast as this\n"
+     "machine can (default 1)",
+     take_speed},
+    {"--scale", "N",
+     "window size N x 1024 by N x 768, N from 1 to 8 (default: the\n"
+     "largest that fits)",
+     take_scale},
+    {"--show", "NAME",
+     "select the figure NAME (Line.1 ... Flowers) and draw it at the start,\n"
+     "as the arrow keys and Enter would, then go on with --keys or the keyboard",
+     take_show},
+    {"--autoplay", "SECONDS",
+     "play the menu by itself once --keys have run out: Enter on the\n"
+     "highlighted figure, keep it SECONDS (0.1 to 3600), then Right and\n"
+     "Enter, and so on; headless one round of the ten figures, in the\n"
+     "window until a key or mouse button is pressed",
+     take_autoplay},
+    {"--help", "", "show this help and exit", &Options::help, "-h"},
+    {"--version", "", "show the version and exit", &Options::version},
+};
+
+const OptionSpec* find_option(std::string_view name) {
+    const auto found =
+        std::find_if(std::begin(kOptions), std::end(kOptions), [name](const OptionSpec& option) {
+            return option.name == name || (!option.alias.empty() && option.alias == name);
+        });
+    return found == std::end(kOptions) ? nullptr : &*found;
+}
+
+std::optional<Failure> take(const OptionSpec& option, std::string_view value, Options& options) {
+    if (const auto* file = std::get_if<std::string Options::*>(&option.target)) {
+        if (value.empty()) return error(std::string(option.name) + " needs a file name");
+        options.*(*file) = value;
+        return std::nullopt;
+    }
+    return std::get<TakeValue>(option.target)(value, options);
+}
+
+// The help's column of descriptions, and how far the option before one may reach.
+constexpr std::size_t kHelpIndent = 2;
+constexpr std::size_t kHelpColumn = 22;
+constexpr std::size_t kHelpGap = 2;
+
+std::string help_lines(const OptionSpec& option) {
+    std::string left(option.name);
+    if (!option.value.empty()) left.append(" ").append(option.value);
+    std::string lines = std::string(kHelpIndent, ' ') + left;
+    const std::size_t used = kHelpIndent + left.size();
+    lines.append(used + kHelpGap > kHelpColumn ? kHelpGap : kHelpColumn - used, ' ');
+    for (std::string_view help = option.help;;) {
+        const auto end = help.find('\n');
+        lines += help.substr(0, end);
+        lines += '\n';
+        if (end == std::string_view::npos) return lines;
+        help.remove_prefix(end + 1);
+        lines.append(kHelpColumn, ' ');
+    }
+}
+
+constexpr std::string_view kUsageStart = R"(Usage: quovendral [options]
+The 1024 x 768 line-art demo. Arrow keys select a figure, Enter draws it, Esc quits.
+
+Options:
+)";
+
+constexpr std::string_view kUsageEnd = R"(
+In the window: F11 or Alt+Enter toggles fullscreen, Ctrl+F11 halves the speed,
+Ctrl+F12 doubles it, Ctrl+F5 saves the screen as quovendral-NNN.png in the current
+directory, Ctrl+Pause is Ctrl-Break.
+
+Exit status: 0 after Esc, at the end of a headless key script or when the window is
+closed; 1 when graphics mode cannot be opened; 2 for bad options or an output file that
+cannot be written; 3 when the display was lost; 255 after Ctrl-Break; 128 + N when ended
+by signal N (SIGTERM, SIGHUP).
+)";
 
 }  // namespace
 
-std::variant<Options, OptionsError> parse_options(std::span<const std::string_view> args) {
+Expected<Options> parse_options(std::span<const std::string_view> args) {
     Options options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const auto [name, inline_value] = split(args[i]);
-        if (takes_value(name)) {
+        const OptionSpec* option = find_option(name);
+        if (option && !option->value.empty()) {
             std::string_view value;
             if (inline_value) {
                 value = *inline_value;
@@ -168,15 +272,11 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
             } else {
                 return error(std::string(name) + " needs a value");
             }
-            if (auto failure = apply(name, value, options)) return *failure;
+            if (auto failure = take(*option, value, options)) return *failure;
         } else if (inline_value) {
             return error(shown(name) + " takes no value");
-        } else if (name == "--headless") {
-            options.headless = true;
-        } else if (name == "--help" || name == "-h") {
-            options.help = true;
-        } else if (name == "--version") {
-            options.version = true;
+        } else if (option) {
+            options.*std::get<bool Options::*>(option->target) = true;
         } else if (name.starts_with("-")) {
             return error("unknown option '" + shown(name) + "'");
         } else {
@@ -196,41 +296,11 @@ std::vector<ScriptKey> start_script(const Options& options) {
     return keys;
 }
 
-std::string_view usage_text() {
-    return R"(Usage: quovendral [options]
-The 1024 x 768 line-art demo. Arrow keys select a figure, Enter draws it, Esc quits.
-
-Options:
-  --headless          draw into memory only, with no window; keys come from --keys
-  --keys SCRIPT       keys to read first, separated by whitespace: Enter Esc Up Down Left
-                      Right Space Tab Backspace F1..F10 CtrlBreak, a single character,
-                      #N (character code N) or #0:N (an extended key, 0 then N)
-  --screenshot FILE.png  when the program ends, write the screen as an indexed PNG
-  --trace FILE        write every graphics and keyboard call to FILE (- for standard output)
-  --record FILE.gif   write the run as an animated GIF, as it was seen at the chosen speed
-  --speed X           drawing speed: 1 is a 33 MHz 486 of 1993, 0.25 or 1/4 four times
-                      slower, 4 four times faster, from 1/64 to 64; max as fast as this
-                      machine can (default 1)
-  --scale N           window size N x 1024 by N x 768, N from 1 to 8 (default: the
-                      largest that fits)
-  --show NAME         select the figure NAME (Line.1 ... Flowers) and draw it at the start,
-                      as the arrow keys and Enter would, then go on with --keys or the keyboard
-  --autoplay SECONDS  play the menu by itself once --keys have run out: Enter on the
-                      highlighted figure, keep it SECONDS (0.1 to 3600), then Right and
-                      Enter, and so on; headless one round of the ten figures, in the
-                      window until a key or mouse button is pressed
-  --help              show this help and exit
-  --version           show the version and exit
-
-In the window: F11 or Alt+Enter toggles fullscreen, Ctrl+F11 halves the speed,
-Ctrl+F12 doubles it, Ctrl+F5 saves the screen as quovendral-NNN.png in the current
-directory, Ctrl+Pause is Ctrl-Break.
-
-Exit status: 0 after Esc, at the end of a headless key script or when the window is
-closed; 1 when graphics mode cannot be opened; 2 for bad options or an output file that
-cannot be written; 3 when the display was lost; 255 after Ctrl-Break; 128 + N when ended
-by signal N (SIGTERM, SIGHUP).
-)";
+std::string usage_text() {
+    std::string text(kUsageStart);
+    for (const auto& option : kOptions)
+        text += help_lines(option);
+    return text.append(kUsageEnd);
 }
 
 }  // namespace qv

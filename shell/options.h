@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "platform/console/key_script.h"
+#include "platform/message.h"
 
 namespace qv {
 
@@ -28,16 +28,13 @@ struct Options {
     bool version = false;
 };
 
-struct OptionsError {
-    std::string message;  // one line, without the newline
-};
-
-std::variant<Options, OptionsError> parse_options(std::span<const std::string_view> args);
+Expected<Options> parse_options(std::span<const std::string_view> args);
 
 // The keys the run reads first: those that select and draw the --show item (Right as
 // often as its index, then Enter), then the --keys script.
 std::vector<ScriptKey> start_script(const Options& options);
 
-std::string_view usage_text();
+// The text of --help.
+std::string usage_text();
 
 }  // namespace qv

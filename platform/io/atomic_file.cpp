@@ -22,6 +22,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/message.h"
+
 namespace qv {
 
 namespace {
@@ -32,7 +34,7 @@ namespace fs = std::filesystem;
 constexpr int kMaxLinks = 40;
 
 std::runtime_error write_error(const fs::path& target, int error) {
-    return std::runtime_error("cannot write " + target.string() + ": " + std::strerror(error));
+    return std::runtime_error(cannot_write(target.string(), std::strerror(error)));
 }
 
 fs::path directory_of(const fs::path& file) {

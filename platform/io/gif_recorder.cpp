@@ -14,6 +14,7 @@
 
 #include "platform/backends/scaled_picture.h"
 #include "platform/io/gif_frame.h"
+#include "platform/message.h"
 
 namespace qv {
 namespace {
@@ -154,7 +155,7 @@ GifRecorder::GifRecorder(std::filesystem::path target, const Palette& palette)
     try {
         encoder_ = std::make_unique<Encoder>(file_.stream());
     } catch (const std::runtime_error& error) {
-        throw std::runtime_error("cannot write " + file_.target().string() + ": " + error.what());
+        throw std::runtime_error(cannot_write(file_.target().string(), error.what()));
     }
 }
 
@@ -202,7 +203,7 @@ void GifRecorder::finish() {
     pending_ = false;
     if (failure_.empty() && !encoder_->close()) failure_ = encoder_->reason();
     if (!failure_.empty()) {
-        throw std::runtime_error("cannot write " + file_.target().string() + ": " + failure_);
+        throw std::runtime_error(cannot_write(file_.target().string(), failure_));
     }
     file_.commit();
 }

@@ -69,13 +69,14 @@ bool same_file(const fs::path& given_a, const fs::path& given_b) {
     return resolved_a == resolved_b;
 }
 
-std::optional<std::string> check_output_paths(const RunOutputs::Paths& paths) {
+Expected<RunOutputs::Paths> check_output_paths(const RunOutputs::Paths& paths) {
     if (!paths.screenshot.empty() && !ends_with_ignoring_case(paths.screenshot, ".png")) {
-        return "--screenshot writes PNG; the file name must end in .png, not '" + paths.screenshot +
-               "'";
+        return Failure{"--screenshot writes PNG; the file name must end in .png, not '" +
+                       paths.screenshot + "'"};
     }
     if (!paths.record.empty() && !ends_with_ignoring_case(paths.record, ".gif")) {
-        return "--record writes GIF; the file name must end in .gif, not '" + paths.record + "'";
+        return Failure{"--record writes GIF; the file name must end in .gif, not '" + paths.record +
+                       "'"};
     }
     const std::array<Output, 3> outputs{{{"--trace", paths.trace, paths.trace == "-"},
                                          {"--record", paths.record},
@@ -84,11 +85,12 @@ std::optional<std::string> check_output_paths(const RunOutputs::Paths& paths) {
         for (std::size_t j = i + 1; j < outputs.size(); ++j) {
             if (outputs[i].path.empty() || outputs[j].path.empty()) continue;
             if (!same_output(outputs[i], outputs[j])) continue;
-            return std::string(outputs[i].option) + " and " + std::string(outputs[j].option) +
-                   " name the same file: " + std::string(outputs[j].path);
+            return Failure{std::string(outputs[i].option) + " and " +
+                           std::string(outputs[j].option) +
+                           " name the same file: " + std::string(outputs[j].path)};
         }
     }
-    return std::nullopt;
+    return paths;
 }
 
 }  // namespace qv

@@ -3,10 +3,8 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
-
 #include "platform/io/run_outputs.h"
+#include "platform/message.h"
 
 namespace qv {
 
@@ -15,7 +13,7 @@ namespace qv {
 // resolved.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// A one-line message saying what is wrong with the paths; none when they are fine.
-std::optional<std::string> check_output_paths(const RunOutputs::Paths& paths);
+// The paths when they are fine, or what is wrong with them.
+Expected<RunOutputs::Paths> check_output_paths(const RunOutputs::Paths& paths);
 
 }  // namespace qv

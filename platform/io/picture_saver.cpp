@@ -14,11 +14,11 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <variant>
 
 #include "platform/io/atomic_file.h"
 #include "platform/io/output_paths.h"
 #include "platform/io/png_writer.h"
+#include "platform/message.h"
 
 namespace qv {
 namespace {
@@ -108,18 +108,19 @@ fs::path first_free(const fs::path& directory, const std::vector<fs::path>& rese
 }
 
 // Links the complete picture to the first free number that no output names; returns the
-// name, or the one-line message saying why none could be given.
-std::variant<fs::path, std::string> name_picture(const PictureFile& picture,
-                                                 const fs::path& directory,
-                                                 const std::vector<fs::path>& reserved) {
+// name, or why none could be given.
+Expected<fs::path> name_picture(const PictureFile& picture, const fs::path& directory,
+                                const std::vector<fs::path>& reserved) {
     for (int number = 1; number <= kMaxNumber; ++number) {
         const fs::path path = directory / numbered_name(number);
         if (is_reserved(path, reserved)) continue;
         const int error = picture.link_as(path);
         if (error == 0) return path;
-        if (error != EEXIST) return "cannot save " + path.string() + ": " + std::strerror(error);
+        if (error != EEXIST) {
+            return Failure{"cannot save " + path.string() + ": " + std::strerror(error)};
+        }
     }
-    return "cannot save a picture in " + directory.string() + ": every number is taken";
+    return Failure{"cannot save a picture in " + directory.string() + ": every number is taken"};
 }
 
 }  // namespace
@@ -127,21 +128,22 @@ std::variant<fs::path, std::string> name_picture(const PictureFile& picture,
 std::optional<fs::path> save_numbered_picture(const Framebuffer& screen, const fs::path& directory,
                                               std::FILE* messages,
                                               const std::vector<fs::path>& reserved) {
-    std::variant<fs::path, std::string> named;
+    Expected<fs::path> named = Failure{};
     try {
         PictureFile picture(directory);
         picture.write(screen);
         named = name_picture(picture, directory, reserved);
     } catch (const std::runtime_error& error) {
-        named = "cannot save " + first_free(directory, reserved).string() + ": " + error.what();
+        named = Failure{"cannot save " + first_free(directory, reserved).string() + ": " +
+                        error.what()};
     }
-    if (const auto* failure = std::get_if<std::string>(&named)) {
-        std::fprintf(messages, "quovendral: %s\n", failure->c_str());
+    if (const auto* failure = std::get_if<Failure>(&named)) {
+        say_message(failure->message, messages);
         return std::nullopt;
     }
     const fs::path& saved = std::get<fs::path>(named);
-    const std::string shown = directory == "." ? saved.filename().string() : saved.string();
-    std::fprintf(messages, "quovendral: saved %s\n", shown.c_str());
+    say_message("saved " + (directory == "." ? saved.filename().string() : saved.string()),
+                messages);
     return saved;
 }
 

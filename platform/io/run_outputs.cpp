@@ -12,19 +12,17 @@
 #include "platform/io/output_paths.h"
 #include "platform/io/png_writer.h"
 #include "platform/io/standard_streams.h"
+#include "platform/message.h"
 
 namespace qv {
 namespace {
 
-constexpr const char* kStandardOutputTrace = "the trace to standard output";
+constexpr std::string_view kStandardOutputTrace = "the trace to standard output";
 
-void report(const std::string& message) {
+// After what standard output holds: a message about the trace follows the trace.
+void report(std::string_view message) {
     std::fflush(stdout);
-    std::fprintf(stderr, "quovendral: %s\n", message.c_str());
-}
-
-std::string cannot_write(const std::string& what, int error) {
-    return "cannot write " + what + ": " + std::strerror(error);
+    say_message(message);
 }
 
 class FileOutputs final : public RunOutputs {
@@ -63,8 +61,9 @@ class FileOutputs final : public RunOutputs {
     bool finish_trace() {
         if (to_stdout_ && trace_error_ == 0 && std::fflush(stdout) != 0) trace_error_ = errno;
         if (trace_error_ != 0) {
-            report(cannot_write(to_stdout_ ? kStandardOutputTrace : trace_file_->target().string(),
-                                trace_error_));
+            report(cannot_write(
+                to_stdout_ ? std::string(kStandardOutputTrace) : trace_file_->target().string(),
+                std::strerror(trace_error_)));
             return false;
         }
         return attempt([&] {
@@ -84,7 +83,7 @@ class FileOutputs final : public RunOutputs {
         try {
             write_indexed_png(screenshot_->stream(), screen);
         } catch (const std::runtime_error& error) {
-            report("cannot write " + screenshot_->target().string() + ": " + error.what());
+            report(cannot_write(screenshot_->target().string(), error.what()));
             return false;
         }
         return attempt([&] { screenshot_->commit(); });
@@ -112,17 +111,19 @@ class FileOutputs final : public RunOutputs {
 
 }  // namespace
 
-std::variant<std::unique_ptr<RunOutputs>, std::string> RunOutputs::open(const Paths& paths) {
-    if (auto problem = check_output_paths(paths)) return *problem;
+Expected<std::unique_ptr<RunOutputs>> RunOutputs::open(const Paths& paths) {
+    if (auto checked = check_output_paths(paths); auto* failure = std::get_if<Failure>(&checked)) {
+        return std::move(*failure);
+    }
     if (paths.trace == "-" && !descriptor_open(STDOUT_FILENO)) {
-        return cannot_write(kStandardOutputTrace, EBADF);
+        return Failure{cannot_write(kStandardOutputTrace, std::strerror(EBADF))};
     }
     // No output may take the number of a closed standard stream.
     fill_closed_standard_descriptors();
     try {
         return std::make_unique<FileOutputs>(paths);
     } catch (const std::exception& error) {
-        return std::string(error.what());
+        return Failure{error.what()};
     }
 }
 

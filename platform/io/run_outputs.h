@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <variant>
 
 #include "platform/graph/framebuffer.h"
+#include "platform/message.h"
 #include "platform/recording.h"
 
 namespace qv {
@@ -22,8 +22,8 @@ class RunOutputs {
         std::string record;      // empty: none; must end in .gif
     };
 
-    // Opens the outputs, or returns a one-line message saying why one cannot be written.
-    static std::variant<std::unique_ptr<RunOutputs>, std::string> open(const Paths& paths);
+    // Opens the outputs, or says why one cannot be written.
+    static Expected<std::unique_ptr<RunOutputs>> open(const Paths& paths);
 
     virtual ~RunOutputs() = default;
 

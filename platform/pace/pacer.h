@@ -50,6 +50,7 @@ class Pacer {
     double set_speed(Speed speed, std::uint64_t now_ms, double period_ms) {
         return time_.set_speed(speed, double(now_ms), period_ms);
     }
+    Speed speed() const { return time_.speed(); }
 
   private:
     PacedTime time_;

@@ -175,14 +175,21 @@ TEST(PictureSaver, SavedByItselfIsComplete) {
 }
 
 TEST(PictureSaver, AFailureIsOneLineAndNoFile) {
-    const test::TempDir dir;
-    const Messages messages;
-    const fs::path missing = dir.path() / "missing";
-    EXPECT_FALSE(save_numbered_picture(picture(), missing, messages.get()));
-    EXPECT_EQ(messages.text(), "quovendral: cannot save " +
-                                   (missing / "quovendral-001.png").string() +
-                                   ": No such file or directory\n");
-    EXPECT_TRUE(dir.entries().empty());
+    // A control character in the directory's name is shown escaped, as on the command line.
+    const struct {
+        std::string_view name;
+        std::string_view shown;
+    } cases[] = {{"missing", "missing"}, {"two\nlines", "two\\nlines"}};
+    for (const auto& c : cases) {
+        const test::TempDir dir;
+        const Messages messages;
+        const fs::path missing = dir.path() / c.name;
+        EXPECT_FALSE(save_numbered_picture(picture(), missing, messages.get()));
+        EXPECT_EQ(messages.text(), "quovendral: cannot save " +
+                                       (dir.path() / c.shown / "quovendral-001.png").string() +
+                                       ": No such file or directory\n");
+        EXPECT_TRUE(dir.entries().empty());
+    }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace qv {
 namespace {
 
-std::variant<Options, OptionsError> parse(std::vector<std::string_view> args) {
+Expected<Options> parse(std::vector<std::string_view> args) {
     return parse_options(args);
 }
 
@@ -28,7 +28,7 @@ class ShowStartsWith : public testing::TestWithParam<ShowCase> {};
 
 TEST_P(ShowStartsWith, TheKeysThatSelectAndDrawTheFigure) {
     const auto parsed = parse(GetParam().args);
-    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<OptionsError>(parsed).message;
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<Failure>(parsed).message;
     std::string same_as;
     for (int i = 0; i < GetParam().rights; ++i)
         same_as += "Right ";
@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Names, ShowStartsWith, testing::Values(
 TEST(Show, AnUnknownNameIsRefusedNamingAllTen) {
     for (const std::string_view name : {"Line.6", "Line1", "", "Rose "}) {
         const auto parsed = parse({"--show", name});
-        ASSERT_TRUE(std::holds_alternative<OptionsError>(parsed)) << name;
-        const auto& message = std::get<OptionsError>(parsed).message;
+        ASSERT_TRUE(std::holds_alternative<Failure>(parsed)) << name;
+        const auto& message = std::get<Failure>(parsed).message;
         EXPECT_NE(message.find("Line.1, Line.2, Line.3, Line.4, Line.5, Rose, Dough.1, Dough.2, "
                                "Mirror, Flowers"),
                   std::string::npos)
@@ -68,7 +68,7 @@ TEST(Show, WithoutItTheScriptIsTheKeysAlone) {
 }
 
 TEST(Show, NeedsAName) {
-    EXPECT_TRUE(std::holds_alternative<OptionsError>(parse({"--show"})));
+    EXPECT_TRUE(std::holds_alternative<Failure>(parse({"--show"})));
 }
 
 }  // namespace

@@ -53,11 +53,11 @@ TEST(SpeedOption, TakesWhatTheSpeedKeysReach) {
         const auto parsed = parse_options(args);
         if (c.speed) {
             ASSERT_TRUE(std::holds_alternative<Options>(parsed))
-                << c.text << ": " << std::get<OptionsError>(parsed).message;
+                << c.text << ": " << std::get<Failure>(parsed).message;
             EXPECT_EQ(std::get<Options>(parsed).speed, *c.speed) << c.text;
         } else {
-            ASSERT_TRUE(std::holds_alternative<OptionsError>(parsed)) << c.text;
-            EXPECT_EQ(std::get<OptionsError>(parsed).message,
+            ASSERT_TRUE(std::holds_alternative<Failure>(parsed)) << c.text;
+            EXPECT_EQ(message_line(std::get<Failure>(parsed).message),
                       "quovendral: --speed takes a number or a fraction from 1/64 to 64, or "
                       "'max', not '" +
                           std::string(c.text) + "' (see 'quovendral --help')")

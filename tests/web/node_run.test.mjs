@@ -5,6 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { createRequire } from 'node:module';
 
 for (const name of ['QV_WEB_JS', 'QV_NATIVE']) {
   if (!process.env[name]) throw new Error(`${name} is not set: run these tests through tools/web-test`);
@@ -88,3 +89,42 @@ for (const { name, args, code, stdout, stderr } of kWebOnly) {
     assert.equal(web.code, code);
   });
 }
+
+// The checks the page asks of the program before a run say what the program itself
+// says of the same value on its command line, and nothing when it takes the value.
+const kChecked = [
+  {
+    check: 'keys',
+    args: (text) => ['--headless', '--keys', text],
+    texts: ['Right Enter', 'Esc', 'Rigth Enter', 'Right #999', 'a\nb\u0085', ''],
+  },
+  {
+    check: 'speed',
+    args: (text) => ['--headless', '--keys', 'Esc', '--speed', text],
+    texts: ['1', '1/4', 'max', '65', 'fast', '0', ''],
+  },
+];
+
+test('the exported checks say what the program says of --keys and --speed', async () => {
+  const Quovendral = createRequire(import.meta.url)(webScript);
+  const module = await Quovendral({ noInitialRun: true });
+  const ask = (name, text) => {
+    const result = module.ccall(`qv_check_${name}`, 'number', ['string'], [text]);
+    if (result === 0) return null;
+    const message = module.UTF8ToString(result);
+    module._free(result);
+    return message;
+  };
+  for (const { check, args, texts } of kChecked) {
+    for (const text of texts) {
+      const native = runNative(args(text));
+      const said = ask(check, text);
+      const what = `${check} ${JSON.stringify(text)}`;
+      if (native.code === 2) {
+        assert.equal(said === null ? null : `${said}\n`, native.stderr, what);
+      } else {
+        assert.equal(said, null, what);
+      }
+    }
+  }
+});

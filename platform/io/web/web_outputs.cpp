@@ -30,16 +30,16 @@ class StreamOutputs final : public RunOutputs {
 
 }  // namespace
 
-std::variant<std::unique_ptr<RunOutputs>, std::string> RunOutputs::open(const Paths& paths) {
+Expected<std::unique_ptr<RunOutputs>> RunOutputs::open(const Paths& paths) {
     if (!paths.screenshot.empty()) {
-        return std::string("--screenshot is not available in the WebAssembly build");
+        return Failure{"--screenshot is not available in the WebAssembly build"};
     }
     if (!paths.record.empty()) {
-        return std::string("--record is not available in the WebAssembly build");
+        return Failure{"--record is not available in the WebAssembly build"};
     }
     if (!paths.trace.empty() && paths.trace != "-") {
-        return std::string(
-            "the WebAssembly build writes the trace only to standard output (--trace -)");
+        return Failure{
+            "the WebAssembly build writes the trace only to standard output (--trace -)"};
     }
     return std::make_unique<StreamOutputs>(paths.trace == "-");
 }

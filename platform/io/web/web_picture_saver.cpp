@@ -3,13 +3,14 @@
 #include <cstdio>
 
 #include "platform/io/picture_saver.h"
+#include "platform/message.h"
 
 namespace qv {
 
 std::optional<std::filesystem::path> save_numbered_picture(
     const Framebuffer&, const std::filesystem::path&, std::FILE* messages,
     const std::vector<std::filesystem::path>&) {
-    std::fputs("quovendral: the WebAssembly build saves no picture files\n", messages);
+    say_message("the WebAssembly build saves no picture files", messages);
     return std::nullopt;
 }
 

@@ -1,4 +1,4 @@
-#include "shell/shown_text.h"
+#include "platform/shown_text.h"
 
 #include <cstdio>
 
