@@ -3,6 +3,8 @@
 // them on as --keys and --speed. Each returns the line the program says when the value
 // given to its option is refused, as text the caller frees (free), or null when the
 // program takes it.
+#include <emscripten/emscripten.h>
+
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -31,11 +33,11 @@ char* check_option(std::string_view name, const char* value) {
 
 extern "C" {
 
-char* qv_check_keys(const char* script) {
+EMSCRIPTEN_KEEPALIVE char* qv_check_keys(const char* script) {
     return check_option("--keys", script);
 }
 
-char* qv_check_speed(const char* speed) {
+EMSCRIPTEN_KEEPALIVE char* qv_check_speed(const char* speed) {
     return check_option("--speed", speed);
 }
 
