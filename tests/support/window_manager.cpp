@@ -56,7 +56,10 @@ std::unique_ptr<WindowManager> WindowManager::start(const std::string& display,
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (!managed(display)) {
         if (!manager->process_->running()) {
-            why_not = "openbox exited at once: " + read_text(said);
+            const auto code = manager->process_->wait_for_exit(std::chrono::milliseconds(0));
+            why_not = "openbox exited at once (status " +
+                      (code ? std::to_string(*code) : std::string("unknown")) +
+                      "): " + read_text(said);
             return nullptr;
         }
         if (std::chrono::steady_clock::now() > deadline) {

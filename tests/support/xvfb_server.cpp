@@ -62,10 +62,12 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int width, int height, std::string
     Pipe pipe;
     ProcessOptions options;
     // Xvfb picks a free display number and writes it to the pipe once it accepts clients.
+    // Without -noreset it starts afresh whenever its last client leaves, and refuses the
+    // clients that connect meanwhile (a window manager started right after a probe).
     options.argv = {
         "Xvfb",      "-displayfd", std::to_string(pipe.write_end()),
         "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-        "-nolisten", "tcp"};
+        "-nolisten", "tcp",        "-noreset"};
     std::unique_ptr<ChildProcess> process;
     try {
         process = std::make_unique<ChildProcess>(options);
