@@ -18,6 +18,9 @@ constexpr unsigned kCallsPerClockCheck = 32;
 constexpr std::uint64_t kRecordedPauseHeadlessMs = 1000;
 constexpr std::uint64_t kRecordedPauseMaxMs = 3000;
 
+// How long autoplay started during the run keeps each figure without --autoplay's time.
+constexpr std::uint64_t kStartedAutoplayHoldMs = 5000;
+
 }  // namespace
 
 Session::Session(SessionConfig config)
@@ -224,6 +227,18 @@ bool Session::stopped_autoplay() {
     return true;
 }
 
+void Session::start_autoplay() {
+    if (autoplay_ && autoplay_->playing()) return;
+    const auto from = figure_shown_ ? Autoplay::From::Figure : Autoplay::From::Menu;
+    if (autoplay_) {
+        autoplay_->play_on(from);
+    } else {
+        autoplay_.emplace(config_.autoplay_hold_ms.value_or(kStartedAutoplayHoldMs),
+                          Autoplay::Length::UntilStopped, from);
+    }
+    if (backend_) backend_->show_autoplay(true);
+}
+
 std::uint8_t Session::took_key(std::uint8_t code, std::optional<std::uint64_t> wait_start_ms,
                                std::optional<std::uint64_t> pause_ms) {
     const bool interactive = backend_ && backend_->interactive();
@@ -247,6 +262,8 @@ void Session::say(std::string_view line) {
 }
 
 void Session::show_activity(Activity activity, std::string_view figure) {
+    // A figure being drawn is on the screen when the program next reads a key.
+    figure_shown_ = activity != Activity::Selected;
     if (backend_) backend_->show_activity(activity, figure);
 }
 
@@ -275,7 +292,11 @@ void Session::take_events(const std::vector<InputEvent>& events) {
                 if (config_.save_picture) config_.save_picture(screen);
                 break;
             case InputEvent::Kind::MouseButton:
+            case InputEvent::Kind::AutoplayOff:
                 stopped_autoplay();
+                break;
+            case InputEvent::Kind::AutoplayOn:
+                start_autoplay();
                 break;
         }
     }

@@ -49,7 +49,8 @@ struct SessionConfig {
     std::function<void(const Framebuffer& screen)> save_picture;
     // Plays the menu by itself once the key script has run out, each finished figure kept
     // this long: one round without an interactive display, with one until the user
-    // presses a key or a mouse button. None: no autoplay.
+    // presses a key or a mouse button. None: no autoplay at the start. Autoplay started
+    // later (AutoplayOn) keeps each figure this long too, or 5 s when none is given.
     std::optional<std::uint64_t> autoplay_hold_ms;
 };
 
@@ -126,6 +127,8 @@ class Session {
     bool hold_for_autoplay(std::uint64_t deadline_ms);
     // A press while autoplay plays stops it and goes no further: true then.
     bool stopped_autoplay();
+    // Autoplay from what the screen shows (a page button), unless it plays already.
+    void start_autoplay();
 
     SessionConfig config_;
     std::unique_ptr<Backend> backend_;
@@ -137,6 +140,7 @@ class Session {
     FrameTiming timing_;
     std::optional<RecordingTimeline> timeline_;  // with a recording
     std::optional<Autoplay> autoplay_;           // from graphics mode on, when asked for
+    bool figure_shown_ = false;                  // the screen shows a figure, not the menu alone
 };
 
 }  // namespace qv

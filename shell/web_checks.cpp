@@ -1,9 +1,9 @@
-// The program's own checks of a key script and a speed, exported from the WebAssembly
-// build for the page, which takes them from its address (?keys=, ?speed=) and passes
-// them on as --keys and --speed. Each returns the line the program says when the value
-// given to its option is refused, as text the caller frees (free), or null when the
-// program takes it.
-#include <emscripten/emscripten.h>
+// The program's own checks of a key script, a speed and autoplay's seconds, exported
+// from the WebAssembly build for the page, which takes them from its address (?keys=,
+// ?speed=, ?autoplay=) and passes them on as --keys, --speed and --autoplay. Each
+// returns the line the program says when the value given to its option is refused, as
+// text the caller frees (free), or null when the program takes it.
+#include <emscripten.h>
 
 #include <array>
 #include <cstdlib>
@@ -39,6 +39,10 @@ EMSCRIPTEN_KEEPALIVE char* qv_check_keys(const char* script) {
 
 EMSCRIPTEN_KEEPALIVE char* qv_check_speed(const char* speed) {
     return check_option("--speed", speed);
+}
+
+EMSCRIPTEN_KEEPALIVE char* qv_check_autoplay(const char* seconds) {
+    return check_option("--autoplay", seconds);
 }
 
 }  // extern "C"

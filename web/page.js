@@ -1,15 +1,17 @@
-// The page around the program: it checks the options in the address and turns them
-// into the program's command line (?keys=SCRIPT plays a key script first, ?trace=1
-// records the trace, ?speed=X sets the drawing speed), fits the screen and its buttons
-// into the window, gives touch screens and mice the program's keys, says what the program
-// is doing (the live region, the title and the screen's own description), says when it
-// has ended and runs it again on request, each time as a new instance of the program.
+// The page around the program: it turns the options in the address into the program's
+// command line (?keys=SCRIPT plays a key script first, ?trace=1 records the trace,
+// ?speed=X sets the drawing speed, ?autoplay=SECONDS plays the menu by itself), which the
+// program checks before it runs; it fits the screen and its buttons into the window,
+// gives touch screens and mice the program's keys, starts and stops autoplay and keeps
+// the screen awake while it plays, says what the program is doing (the live region, the
+// title and the screen's own description), says when it has ended and runs it again on
+// request, each time as a new instance of the program.
 //
 // For tests, window.quovendral tells what the program is doing: `waitingForKey` is true
 // while it waits for a key with every key pressed so far taken, `ended` and `exitCode`
 // once it has ended, `trace` holds the trace lines, `runs` counts the runs started,
-// `commandLine(search)` is the program's command line for an address's options and
-// `shown` the screen's size on the page in device pixels.
+// `autoplay` is true while autoplay plays and `shown` the screen's size on the page in
+// device pixels.
 (function() {
   'use strict';
 
@@ -35,6 +37,7 @@
     trace: [],
     console: [],
     runs: 0,
+    autoplay: false,
     get waitingForKey() {
       var display = window.Module && window.Module.display;
       return !!display && display.waitingForKey && display.pendingKeys() === 0;
@@ -44,71 +47,36 @@
 
   // --- The address options -------------------------------------------------------
 
-  var kKeyNames = ['Enter', 'Esc', 'Up', 'Down', 'Left', 'Right', 'Space', 'Tab', 'Backspace',
-                   'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'CtrlBreak'];
-
-  function isByte(digits) {
-    return /^[0-9]+$/.test(digits) && Number(digits) <= 255;
-  }
-
-  // The key script's words as the program reads them: a name, one printable character,
-  // #N or #0:N with N from 0 to 255.
-  function isKey(word) {
-    if (kKeyNames.indexOf(word) >= 0) return true;
-    if (word.length === 1) return word > ' ' && word < '\x7f';
-    if (word.indexOf('#0:') === 0) return isByte(word.slice(3));
-    return word.charAt(0) === '#' && isByte(word.slice(1));
-  }
-
-  // A positive number (0.25, 4, 1e1, +2) up to a million, or max.
-  function isSpeed(text) {
-    if (text === 'max') return true;
-    if (!/^\+?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$/.test(text)) return false;
-    var value = Number(text);
-    return value > 0 && value <= 1e6;
-  }
-
-  // The program's command line for the address, or { error } in the page's words.
-  function commandLine(params) {
-    var args = [];
-    if (params.has('keys')) {
-      // Any white space separates keys, as the program reads them.
-      var words = params.get('keys').split(/[ \t\n\v\f\r]+/).filter(function(word) {
-        return word !== '';
-      });
-      for (var i = 0; i < words.length; ++i) {
-        if (!isKey(words[i])) {
-          return {error: "Unknown key '" + words[i] + "' in ?keys=; known keys: " +
-                         kKeyNames.join(', ') + ', a single character, #N for character code ' +
-                         'N (0 to 255), #0:N for an extended key.'};
-        }
-      }
-      args.push('--keys', params.get('keys'));
-    }
-    if (params.has('speed')) {
-      var speed = params.get('speed');
-      if (!isSpeed(speed)) {
-        return {error: "Unknown speed '" + speed + "' in ?speed=; it takes a positive number " +
-                       '(1 is the pace of a 1993 PC, 0.25 four times slower, 4 four times ' +
-                       'faster) or max.'};
-      }
-      args.push('--speed', speed);
-    }
-    if (tracing) args.push('--trace', '-');
-    return {args: args};
-  }
+  // The options the program takes from the address: ?NAME=VALUE is its --NAME VALUE, and
+  // its export qv_check_NAME says why it would refuse the value.
+  var kOptions = ['keys', 'speed', 'autoplay'];
 
   var params = new URLSearchParams(window.location.search);
   var tracing = ['1', 'true', 'yes'].indexOf(params.get('trace') || '') >= 0;
-  var command = commandLine(params);
-  state.commandLine = function(search) { return commandLine(new URLSearchParams(search)); };
 
-  // The --speed value of a label the program shows ("1/4×", "2×", "max").
-  function speedOfLabel(label) {
-    if (label === 'max') return 'max';
-    var match = /^(1\/)?([0-9.e+]+)×$/.exec(label);
-    if (!match) return null;
-    return String(match[1] ? 1 / Number(match[2]) : Number(match[2]));
+  // The program's command line for the address.
+  function commandLine() {
+    var args = [];
+    kOptions.forEach(function(name) {
+      if (params.has(name)) args.push('--' + name, params.get(name));
+    });
+    if (tracing) args.push('--trace', '-');
+    return args;
+  }
+
+  // What the program says of the first address option it would refuse, or null when it
+  // takes them all. `module` is the program loaded and not yet run.
+  function refusal(module) {
+    for (var i = 0; i < kOptions.length; ++i) {
+      var name = kOptions[i];
+      if (!params.has(name)) continue;
+      var said = module.ccall('qv_check_' + name, 'number', ['string'], [params.get(name)]);
+      if (said === 0) continue;
+      var message = module.UTF8ToString(said);
+      module._free(said);
+      return 'The program refused ?' + name + '=: ' + message;
+    }
+    return null;
   }
 
   var kFractions = {2: 'one half', 4: 'one quarter', 8: 'one eighth', 16: 'one sixteenth',
@@ -121,15 +89,6 @@
     if (fraction && kFractions[fraction[1]]) return 'speed ' + kFractions[fraction[1]];
     if (fraction) return 'speed one in ' + fraction[1];
     return 'speed ' + label.replace('×', '') + ' times';
-  }
-
-  function speedText(speed) {
-    // As the program labels it once it runs: 1/4× for a quarter, 2× for double.
-    if (speed === 'max') return 'max';
-    var factor = Number(speed);
-    var inverse = 1 / factor;
-    if (factor < 1 && inverse === Math.round(inverse)) return '1/' + inverse + '×';
-    return Number(factor.toPrecision(6)) + '×';
   }
 
   // --- Layout --------------------------------------------------------------------
@@ -270,6 +229,7 @@
 
   function finished(text) {
     state.ended = true;
+    setAutoplay(false);
     doing.drawing = false;
     announce(briefly(text));
     describeScreen();
@@ -285,6 +245,14 @@
   // The announcement for an ending line: its first sentence without the full stop.
   function briefly(text) {
     return text.replace(/[.:].*$/, '');
+  }
+
+  // The program refuses an address option: it does not run, and the page says why.
+  function refuse(text) {
+    state.ended = true;
+    window.Module.display.stop();
+    announce(briefly(text));
+    say(text);
   }
 
   // --- Running -------------------------------------------------------------------
@@ -309,7 +277,6 @@
       if (!started && !state.ended) notStarted('The program has not started.');
     }, kStartTimeoutMs);
     var module = {
-      arguments: argumentsWithSpeed(),
       canvas: canvas,
       // Standard output is the trace when tracing, otherwise the console's lines ("^C").
       print: function(line) {
@@ -324,15 +291,28 @@
         speedSeen = true;
         speedLabel.textContent = text;
         if (!changed) return;
-        chosenSpeed = speedOfLabel(text);
+        // The label without its × is a speed the program takes ("1/4", "2", "max").
+        chosenSpeed = text.replace(/×$/, '');
         announce(speedWords(text));
       },
       showActivity: showActivity,
+      showAutoplay: function(playing) {
+        setAutoplay(playing);
+        announce(playing ? 'Autoplay on' : 'Autoplay off');
+      },
+      // The program is checked before it runs: EXIT_RUNTIME ends its runtime with main.
+      noInitialRun: true,
       onRuntimeInitialized: function() {
         started = true;
         clearTimeout(timer);
+        var refused = refusal(module);
+        if (refused) {
+          refuse(refused);
+          return;
+        }
         say('');
         canvas.focus();
+        module.callMain(argumentsWithSpeed());
       },
       onExit: function(code) {
         clearTimeout(timer);
@@ -355,7 +335,7 @@
   // The command line, with the speed last chosen with the buttons in place of the
   // address's, so that Run again goes on at the speed last shown.
   function argumentsWithSpeed() {
-    var args = command.args.slice();
+    var args = commandLine();
     if (chosenSpeed === null) return args;
     var at = args.indexOf('--speed');
     if (at >= 0) args.splice(at, 2);
@@ -411,6 +391,46 @@
       if (shown) shown.command('faster');
     });
     document.getElementById('save').addEventListener('click', savePicture);
+    autoplayButton.addEventListener('click', function() {
+      var shown = display();
+      if (shown) shown.command(state.autoplay ? 'autoplay-off' : 'autoplay-on');
+    });
+  }
+
+  // --- Autoplay and the screen's wake lock ---------------------------------------------
+
+  var autoplayButton = document.getElementById('autoplay');
+  var wake = {lock: null, asking: false};
+
+  function setAutoplay(playing) {
+    state.autoplay = playing;
+    autoplayButton.setAttribute('aria-pressed', String(playing));
+    keepAwake();
+  }
+
+  // While autoplay plays, the page asks the browser to keep the screen on (where it has
+  // the Screen Wake Lock API), and lets go once it stops. The browser drops the lock
+  // while the page is hidden; it is asked for again when the page shows again.
+  function keepAwake() {
+    var wanted = state.autoplay && !state.ended && document.visibilityState === 'visible';
+    if (!wanted) {
+      if (wake.lock) wake.lock.release().catch(function() {});
+      wake.lock = null;
+      return;
+    }
+    if (wake.lock || wake.asking || !navigator.wakeLock) return;
+    wake.asking = true;
+    navigator.wakeLock.request('screen').then(function(lock) {
+      wake.asking = false;
+      wake.lock = lock;
+      lock.addEventListener('release', function() {
+        if (wake.lock === lock) wake.lock = null;
+      });
+      // Let go at once when autoplay stopped meanwhile.
+      keepAwake();
+    }, function() {
+      wake.asking = false;
+    });
   }
 
   // A tap on the screen is Enter, a swipe the arrow key of its direction. A gesture counts
@@ -516,6 +536,7 @@
   // --- Start-up ------------------------------------------------------------------
 
   window.addEventListener('resize', fit);
+  document.addEventListener('visibilitychange', keepAwake);
   setUpKeys();
   setUpTouch();
   setUpFullscreen();
@@ -525,12 +546,6 @@
         .catch(function() {});
   }
   fit();
-  if (command.error) {
-    state.ended = true;
-    say(command.error);
-    return;
-  }
-  speedLabel.textContent = speedText(params.get('speed') || '1');
   var script = document.createElement('script');
   script.src = 'quovendral.js';
   script.onload = start;

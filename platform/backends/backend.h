@@ -24,6 +24,8 @@ struct InputEvent {
         SavePicture,  // keep the screen as it is now (Ctrl+F5)
         DisplayLost,  // the display went away: the run ends as on Quit, with exit code 3
         MouseButton,  // a mouse button pressed in the window: no key, it only stops autoplay
+        AutoplayOn,   // a page button: autoplay plays on from what the screen shows now
+        AutoplayOff,  // a page button: autoplay stops, as a press would, with no key
     };
     Kind kind = Kind::Key;
     std::uint8_t code = 0;      // character code, or 0 for an extended key

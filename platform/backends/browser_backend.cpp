@@ -32,6 +32,8 @@ void qv_page_wait(int timeout_ms, int for_key);
 void qv_page_show_speed(const char* text);
 // Tells the page what the program is doing (an Activity) with which figure.
 void qv_page_show_activity(int activity, const char* figure);
+// Tells the page whether autoplay plays (1) or not (0).
+void qv_page_show_autoplay(int playing);
 }
 
 namespace qv {
@@ -44,7 +46,14 @@ constexpr int kWaitTimeoutMs = 50;
 constexpr std::uint64_t kLongestSleepMs = 1000;
 
 // The event kinds above the two code bytes, as browser_backend.js packs them.
-enum PackedKind : int { kKey = 0, kBreak = 1, kSlower = 2, kFaster = 3 };
+enum PackedKind : int {
+    kKey = 0,
+    kBreak = 1,
+    kSlower = 2,
+    kFaster = 3,
+    kAutoplayOn = 4,
+    kAutoplayOff = 5,
+};
 
 InputEvent unpack(int packed) {
     switch (packed >> 16) {
@@ -54,6 +63,10 @@ InputEvent unpack(int packed) {
             return {InputEvent::Kind::Slower, 0, 0};
         case kFaster:
             return {InputEvent::Kind::Faster, 0, 0};
+        case kAutoplayOn:
+            return {InputEvent::Kind::AutoplayOn, 0, 0};
+        case kAutoplayOff:
+            return {InputEvent::Kind::AutoplayOff, 0, 0};
         default:
             return {InputEvent::Kind::Key, std::uint8_t(packed & 0xff),
                     std::uint8_t((packed >> 8) & 0xff)};
@@ -94,6 +107,8 @@ class BrowserBackend final : public Backend {
     void show_speed(std::string_view speed) override {
         qv_page_show_speed(std::string(speed).c_str());
     }
+
+    void show_autoplay(bool playing) override { qv_page_show_autoplay(playing ? 1 : 0); }
 
     void show_activity(Activity activity, std::string_view figure) override {
         qv_page_show_activity(int(activity), std::string(figure).c_str());

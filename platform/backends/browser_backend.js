@@ -7,12 +7,13 @@
 // waits in ReadKey with every key taken, `pendingKeys()` counts the keys not yet taken,
 // `keyWaits` counts the waits for a key so far, `pressKey(name)` presses one of the
 // on-screen keys (`Left`, `Right`, `Up`, `Down`, `Enter`, `Esc`), `command(name)` sends
-// `slower` or `faster`, `showAt(width, height)` sets the canvas's size in device pixels
+// `slower`, `faster`, `autoplay-on` or `autoplay-off`, `showAt(width, height)` sets the canvas's size in device pixels
 // (0, 0: the screen's own size; smaller: the screen area-averaged into it), `image`
 // is the whole screen as last shown and `shrink(image, width, height)` is a screen-sized
 // ImageData area-averaged to width x height. The page's Module.showSpeed(text) shows the drawing
 // speed, Module.showActivity(what, figure) hears what the program does ('selected',
-// 'drawing' or 'drawn', and the figure's name).
+// 'drawing' or 'drawn', and the figure's name), Module.showAutoplay(playing) whether
+// autoplay plays.
 //
 // The keys are the program's only while the canvas has the focus, and only those it
 // reads; every other key is the browser's.
@@ -38,6 +39,8 @@ mergeInto(LibraryManager.library, {
     BREAK: 1,
     SLOWER: 2,
     FASTER: 3,
+    AUTOPLAY_ON: 4,
+    AUTOPLAY_OFF: 5,
 
     // The on-screen keys: the same codes as the real keys.
     namedKeys: {
@@ -166,7 +169,8 @@ mergeInto(LibraryManager.library, {
 
     // Page commands that are not keys: the program never reads them with ReadKey.
     command: function(name) {
-      var kinds = {'slower': QvDisplay.SLOWER, 'faster': QvDisplay.FASTER};
+      var kinds = {'slower': QvDisplay.SLOWER, 'faster': QvDisplay.FASTER,
+                   'autoplay-on': QvDisplay.AUTOPLAY_ON, 'autoplay-off': QvDisplay.AUTOPLAY_OFF};
       if (!kinds.hasOwnProperty(name)) throw new Error('no command ' + name);
       QvDisplay.push(kinds[name] << 16);
     },
@@ -341,6 +345,11 @@ mergeInto(LibraryManager.library, {
     // The order of Activity in platform/activity.h.
     var kinds = ['selected', 'drawing', 'drawn'];
     if (Module['showActivity']) Module['showActivity'](kinds[activity], UTF8ToString(figure));
+  },
+
+  qv_page_show_autoplay__deps: ['$QvDisplay'],
+  qv_page_show_autoplay: function(playing) {
+    if (Module['showAutoplay']) Module['showAutoplay'](!!playing);
   },
 
   qv_page_show_speed__deps: ['$QvDisplay'],

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ std::vector<Autoplay::Press> presses_until_none(Autoplay& autoplay) {
     std::vector<Autoplay::Press> presses;
     while (const auto press = autoplay.next()) {
         presses.push_back(*press);
+        autoplay.pressed();
+    }
+    return presses;
+}
+
+std::vector<Autoplay::Press> presses_until_none_or(Autoplay& autoplay, std::size_t most) {
+    std::vector<Autoplay::Press> presses;
+    while (presses.size() < most && autoplay.next()) {
+        presses.push_back(*autoplay.next());
         autoplay.pressed();
     }
     return presses;
@@ -78,6 +88,29 @@ INSTANTIATE_TEST_SUITE_P(Positions, AutoplayStop,
                                          StopCase{2, {77, 13}},  // after Right's 0
                                          StopCase{3, {13}},      // after Right
                                          StopCase{4, {}}));      // after the next Enter
+
+// Begun on a finished figure, or played on after a stop, it goes straight on to the next
+// figure; a step it was stopped in is finished first.
+TEST(AutoplayKeys, PlaysOnFromWhatTheScreenShows) {
+    Autoplay from_figure(1000, Autoplay::Length::UntilStopped, Autoplay::From::Figure);
+    ASSERT_TRUE(from_figure.next());
+    EXPECT_EQ(from_figure.next()->code, 0);
+    EXPECT_EQ(from_figure.next()->hold_ms, 1000u);
+
+    Autoplay played(1000, Autoplay::Length::UntilStopped);
+    played.pressed();  // Enter: Line.1 drawn
+    played.stop();
+    played.play_on(Autoplay::From::Menu);
+    EXPECT_TRUE(played.playing());
+    EXPECT_EQ(played.next()->code, 13) << "on the menu it begins with Enter";
+
+    Autoplay in_step(1000, Autoplay::Length::UntilStopped);
+    for (int i = 0; i < 2; ++i)
+        in_step.pressed();  // Enter, then Right's 0
+    in_step.stop();
+    in_step.play_on(Autoplay::From::Menu);
+    EXPECT_EQ(codes(presses_until_none_or(in_step, 3)), (std::vector<std::uint8_t>{77, 13, 0}));
+}
 
 // On a display: autoplay holds each finished figure a second on the display's clock and
 // goes on until the user acts. The press that stops it is not handed to the program; the
@@ -157,6 +190,65 @@ INSTANTIATE_TEST_SUITE_P(Presses, AutoplayOnADisplay, testing::Values(
                 "Enter Right Enter", true, 0, {true}},
     DisplayCase{"LosingTheDisplayEndsTheRun", 0, {{2500, event(Kind::DisplayLost)}},
                 "Enter Right Enter", true, 3, {true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// Autoplay started during the run (a page's button), and stopped by the page's other
+// button, which is no key: it plays on from what the screen shows, each figure kept the
+// configured time or 5 s. At max speed the figures take no time; the user presses
+// `keys`, one at each wait, 700 ms after it begins.
+struct StartCase {
+    const char* name;
+    std::optional<std::uint64_t> configured_hold_ms;
+    std::vector<InputEvent> keys;
+    std::vector<ScheduledEvent> scheduled;  // after the last key pressed
+    std::string same_as;
+    std::vector<bool> autoplay_shown;
+};
+
+class AutoplayStarted : public testing::TestWithParam<StartCase> {};
+
+TEST_P(AutoplayStarted, ReadsTheKeysOfTheEquivalentScript) {
+    const StartCase& run = GetParam();
+    DisplayLog log;
+    const Capture played =
+        run_program_on(fake_display({.keys = run.keys, .scheduled = run.scheduled}, log), "",
+                       [&run](SessionConfig& config) {
+                           config.speed = 0;
+                           config.autoplay_hold_ms = run.configured_hold_ms;
+                       });
+    std::vector<std::string> expected = run_program(run.same_as).trace;
+    // The script's end is traced as a last ReadKey; the window is closed at that wait.
+    ASSERT_EQ(expected.back(), "ReadKey");
+    expected.pop_back();
+    EXPECT_EQ(played.trace, expected);
+    EXPECT_EQ(played.exit_code, 0);
+    EXPECT_EQ(log.autoplay_shown, run.autoplay_shown);
+}
+
+const InputEvent kStart = event(Kind::AutoplayOn);
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Runs, AutoplayStarted, testing::Values(
+    // Started at 700 ms: Line.1 at 5.7 s, Line.2 at 10.7 s, stopped at 12.7 s.
+    StartCase{"OnTheMenuItBeginsWithEnter", std::nullopt, {kStart}, {{12000, key('a')}},
+              "Enter Right Enter", {true, false}},
+    // Line.1 drawn at 700 ms, started at 1.4 s: Line.2 at 6.4 s, stopped at 8.4 s.
+    StartCase{"OnAFigureItGoesOnToTheNext", std::nullopt, {kEnter, kStart},
+              {{7000, key('a')}}, "Enter Right Enter", {true, false}},
+    // The stop button is no key: the user's Enter after it draws Line.2 again.
+    StartCase{"TheStopButtonReadsNoKey", std::nullopt, {kStart, kEnter},
+              {{12000, event(Kind::AutoplayOff)}}, "Enter Right Enter Enter", {true, false}},
+    // Stopped on Line.1 at 7.7 s, started again at 8.4 s: Line.2 at 13.4 s, stopped at
+    // 16.4 s (an event waits for the last key before it: the start at 8.4 s).
+    StartCase{"StartedAgainItPlaysOn", std::nullopt, {kStart, kStart},
+              {{7000, key('a')}, {8000, key('b')}}, "Enter Right Enter",
+              {true, false, true, false}},
+    // With --autoplay 1 a start while it plays changes nothing; stopped at 3.5 s on
+    // Line.3, started at 4.2 s: Line.4 at 5.2 s, Line.5, Rose at 7.2 s, stopped at 7.8 s.
+    StartCase{"ItKeepsTheConfiguredTime", 1000, {kStart},
+              {{1500, kStart}, {3500, key('a')}, {3600, key('b')}},
+              kThreeFigures + " Right Enter Right Enter Right Enter", {true, false, true, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -103,9 +103,14 @@ const kChecked = [
     args: (text) => ['--headless', '--keys', 'Esc', '--speed', text],
     texts: ['1', '1/4', 'max', '65', 'fast', '0', ''],
   },
+  {
+    check: 'autoplay',
+    args: (text) => ['--headless', '--keys', 'Esc', '--autoplay', text],
+    texts: ['5', '0.1', '3600', '0.05', '3601', 'soon', '1/2', ''],
+  },
 ];
 
-test('the exported checks say what the program says of --keys and --speed', async () => {
+test('the exported checks say what the program says of --keys, --speed and --autoplay', async () => {
   const Quovendral = createRequire(import.meta.url)(webScript);
   const module = await Quovendral({ noInitialRun: true });
   const ask = (name, text) => {

@@ -467,48 +467,171 @@ test('Save picture downloads the screen as a PNG', async () => {
 test('the page explains its address options', async () => {
   const page = await openPage();
   const options = await page.textContent('#options');
-  for (const option of ['keys=', 'trace=1', 'speed=']) assert.ok(options.includes(option), option);
+  for (const option of ['keys=', 'trace=1', 'speed=', 'autoplay=']) assert.ok(options.includes(option), option);
   await page.close();
 });
 
+// A value the program refuses: the page shows what the program itself says of it on its
+// command line, and the program does not run. `args` are the native program's.
 const kBadOptions = [
-  { query: '?keys=Right%20Foo', message: /^Unknown key 'Foo' in \?keys=; known keys: Enter, Esc, Up, .*CtrlBreak, a single character/ },
-  { query: '?keys=%23256', message: /^Unknown key '#256' in \?keys=/ },
-  { query: '?speed=fast', message: /^Unknown speed 'fast' in \?speed=; .*positive number.*max/ },
+  { query: '?keys=Right%20Rigth', option: 'keys', args: ['--keys', 'Right Rigth'] },
+  { query: '?keys=%23256', option: 'keys', args: ['--keys', '#256'] },
+  { query: '?keys=Right%07', option: 'keys', args: ['--keys', 'Right\x07'] },
+  { query: '?speed=fast', option: 'speed', args: ['--keys', 'Esc', '--speed', 'fast'] },
+  { query: '?speed=65&keys=Esc', option: 'speed', args: ['--keys', 'Esc', '--speed', '65'] },
+  { query: '?autoplay=0.05', option: 'autoplay', args: ['--keys', 'Esc', '--autoplay', '0.05'] },
+  { query: '?autoplay=soon&speed=max', option: 'autoplay',
+    args: ['--keys', 'Esc', '--autoplay', 'soon'] },
 ];
 
 for (const bad of kBadOptions) {
-  test(`a bad option (${bad.query}) gets the page's own message`, async () => {
+  test(`a bad option (${bad.query}) gets the program's own message`, async () => {
+    const native = spawnSync(process.env.QV_NATIVE, ['--headless', ...bad.args]);
+    assert.equal(native.status, 2);
+    const message = native.stderr.toString().trimEnd();
+    assert.match(message, /^quovendral: /);
     const page = await openPage(bad.query);
     await waitForEnd(page);
-    assert.match(await page.textContent('#status'), bad.message);
-    assert.ok(!(await page.textContent('body')).includes('--help'));
+    assert.equal(await page.textContent('#status'), `The program refused ?${bad.option}=: ${message}`);
+    assert.equal(await page.evaluate(() => window.quovendral.exitCode), null, 'the program did not run');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
 }
 
-// The page checks the address itself; it must accept exactly what the program accepts.
-const kKeyWords = ['Enter', 'CtrlBreak', 'F10', 'F11', 'x', '~', 'enter', '#0', '#255', '#256',
-                   '#0:77', '#0:', '#0:256', '#-1', '#', '##', 'é',
-                   // Any white space separates keys.
-                   'Enter\tEsc', 'Enter\nEsc', 'Right\r\nEnter', 'Enter\vEsc', 'Enter\fEsc',
-                   ' Enter  Esc '];
-const kSpeeds = ['1', '0.25', '4', '+2', '.5', '5.', '1e1', '1e+1', 'max', '0', '-1', 'inf',
-                 'nan', '1e7', '0x10', ' 1', 'MAX', ''];
+// Values the program takes pass to it as they are: any white space between keys, a
+// fraction for the speed.
+test('the address options reach the program as they are written', async () => {
+  const page = await openPage('?keys=%20Right%09Enter%0D%0AEsc%20&speed=1%2F2&autoplay=3600&trace=1');
+  await waitForEnd(page);
+  assert.equal(await page.inputValue('#trace'), nativeTrace('Right Enter Esc'));
+  assert.equal(await page.textContent('#speed'), '1/2×');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
 
-test('the page accepts exactly the keys and speeds the program accepts', async () => {
-  const page = await openPage();
-  const accepts = (args) => spawnSync(process.env.QV_NATIVE, ['--headless', ...args]).status !== 2;
-  const cases = [
-    ...kKeyWords.map((word) => ({ query: `?keys=${encodeURIComponent(word)}`, args: ['--keys', word] })),
-    ...kSpeeds.map((speed) => ({ query: `?speed=${encodeURIComponent(speed)}`,
-                                 args: ['--keys', '', '--speed', speed] })),
-  ];
-  for (const { query, args } of cases) {
-    const pageAccepts = await page.evaluate((q) => !window.quovendral.commandLine(q).error, query);
-    assert.equal(pageAccepts, accepts(args), `${query}: the page ${pageAccepts ? 'accepts' : 'refuses'} it`);
+// --- Autoplay ------------------------------------------------------------------------
+
+// A wake lock of the page's own in place of the browser's, which headless Chromium does
+// not grant: window.wakeLocks logs each request and release, and setVisibility(state)
+// hides or shows the page as the browser would (hiding lets go of the lock).
+function stubWakeLock() {
+  window.wakeLocks = [];
+  class Sentinel extends EventTarget {
+    constructor() {
+      super();
+      this.type = 'screen';
+      this.released = false;
+    }
+    release() {
+      if (!this.released) {
+        this.released = true;
+        window.wakeLocks.push('release');
+        this.dispatchEvent(new Event('release'));
+      }
+      return Promise.resolve();
+    }
   }
+  let lock = null;
+  Object.defineProperty(navigator, 'wakeLock', {
+    configurable: true,
+    value: { request: (type) => {
+      window.wakeLocks.push(`request ${type}`);
+      lock = new Sentinel();
+      return Promise.resolve(lock);
+    } },
+  });
+  let visibility = 'visible';
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => visibility });
+  window.setVisibility = (state) => {
+    visibility = state;
+    if (state === 'hidden' && lock) lock.release();
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+}
+
+async function openWithWakeLock(query, on) {
+  const page = await on.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  await page.addInitScript(stubWakeLock);
+  await page.goto(`${server.origin}/${query}`);
+  return page;
+}
+
+function wakeLocks(page) {
+  return page.evaluate(() => window.wakeLocks);
+}
+
+// The key values the program read, from the trace.
+function keysRead(trace) {
+  return trace.split('\n').map((line) => /^ReadKey -> (\d+)$/.exec(line)).filter(Boolean)
+    .map((match) => Number(match[1]));
+}
+
+test('?autoplay=1 shows one figure after another, keeps the screen awake, and a tap stops it', async () => {
+  const page = await openWithWakeLock('?autoplay=1&speed=8&trace=1', phone);
+  const drawn = new Set();
+  const until = Date.now() + 15_000;
+  while (drawn.size < 3 && Date.now() < until) {
+    const said = await page.textContent('#activity');
+    const figure = /^(.*) drawn$/.exec(said);
+    if (figure) drawn.add(figure[1]);
+    await page.waitForTimeout(50);
+  }
+  assert.ok(drawn.size >= 3, `figures drawn within 15 s: ${[...drawn].join(', ')}`);
+  assert.equal(await page.evaluate(() => window.quovendral.autoplay), true);
+  assert.equal(await page.getAttribute('#autoplay', 'aria-pressed'), 'true');
+  assert.deepEqual(await wakeLocks(page), ['request screen']);
+  await page.locator('#screen').tap();
+  await waitForKeyRead(page);
+  assert.equal(await page.evaluate(() => window.quovendral.autoplay), false);
+  assert.equal(await page.getAttribute('#autoplay', 'aria-pressed'), 'false');
+  assert.deepEqual(await wakeLocks(page), ['request screen', 'release']);
+  await onScreenKey(page, 'Esc').tap();
+  await waitForEnd(page);
+  // Autoplay's keys, Enter and then Right and Enter for each figure, and Esc: the tap
+  // that stopped it is not read.
+  const read = keysRead(await page.inputValue('#trace'));
+  assert.equal(read.pop(), 27);
+  assert.equal(read.shift(), 13);
+  assert.equal(read.length % 3, 0, read.join(' '));
+  for (let i = 0; i < read.length; i += 3) assert.deepEqual(read.slice(i, i + 3), [0, 77, 13]);
+  assert.ok(read.length / 3 + 1 >= 3);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the Autoplay button starts and stops it, and the wake lock follows it and the page', async () => {
+  const page = await openWithWakeLock('?speed=max&trace=1', context);
+  await waitForKeyRead(page);
+  await press(page, ['ArrowRight']);
+  await waitForKeyRead(page);
+  const button = page.getByRole('button', { name: 'Autoplay' });
+  await button.click();
+  await page.waitForFunction(() => window.quovendral.autoplay);
+  assert.equal(await page.textContent('#activity'), 'Autoplay on');
+  assert.equal(await page.getAttribute('#autoplay', 'aria-pressed'), 'true');
+  await page.waitForFunction(() => window.wakeLocks.length === 1);
+  // Hidden, the browser lets go of the lock; shown again, the page asks for it again.
+  await page.evaluate(() => window.setVisibility('hidden'));
+  await page.evaluate(() => window.setVisibility('visible'));
+  await page.waitForFunction(() => window.wakeLocks.length === 3);
+  assert.deepEqual(await wakeLocks(page), ['request screen', 'release', 'request screen']);
+  // Without ?autoplay= the selected Line.2 stays 5 s, is drawn, and stays again.
+  await page.waitForFunction(() => document.getElementById('activity').textContent === 'Line 2 drawn',
+                             null, { timeout: 20_000, polling: 20 });
+  await button.click();
+  await page.waitForFunction(() => !window.quovendral.autoplay);
+  assert.equal(await page.textContent('#activity'), 'Autoplay off');
+  assert.equal(await page.getAttribute('#autoplay', 'aria-pressed'), 'false');
+  assert.deepEqual(await wakeLocks(page), ['request screen', 'release', 'request screen', 'release']);
+  await waitForKeyRead(page);
+  await press(page, ['Escape']);
+  await waitForEnd(page);
+  // The button is no key: the run read the keys of Right, Enter, Esc.
+  assert.equal(await page.inputValue('#trace'), nativeTrace('Right Enter Esc'));
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
