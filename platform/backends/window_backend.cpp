@@ -33,6 +33,7 @@
 #include "platform/backends/window_module.h"
 #include "platform/backends/x11_picture.h"
 #include "platform/backends/x11_watch.h"
+#include "platform/message.h"
 
 namespace qv {
 
@@ -147,8 +148,8 @@ int window_scale(int asked, const Rect& usable) {
     const int fits = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
     if (asked <= 0) return fits;
     if (asked > fits) {
-        std::fprintf(stderr, "quovendral: --scale %d does not fit the desktop; using %d\n", asked,
-                     fits);
+        say_message("--scale " + std::to_string(asked) + " does not fit the desktop; using " +
+                    std::to_string(fits));
         return fits;
     }
     return asked;
@@ -590,7 +591,7 @@ class WindowBackend final : public Backend {
 };
 
 void say_no_display() {
-    std::fputs("quovendral: no display found; use --headless to run without a window\n", stderr);
+    say_message("no display found; use --headless to run without a window");
 }
 
 // Opens the window, unmapped: it appears with its first frame.
@@ -650,8 +651,7 @@ extern "C" [[gnu::visibility("default")]] void quovendral_open_window(
     }
     const std::optional<VisualChoice> visual = choose_visual(x);
     if (!visual) {
-        std::fputs("quovendral: cannot open a window: the display has no true-colour visual\n",
-                   stderr);
+        say_message("cannot open a window: the display has no true-colour visual");
         return;
     }
     // Keys held down repeat as presses alone, so that a repeat is told from a new press.
