@@ -541,20 +541,9 @@ class WindowBackend final : public Backend {
             case KeyAction::Kind::Event:
                 events.push_back(action.event);
                 break;
-            case KeyAction::Kind::Text:
-                text(press.text, events);
-                break;
             case KeyAction::Kind::ToggleFullscreen:
                 toggle_pending_ = !toggle_pending_;
                 break;
-        }
-    }
-
-    static void text(std::string_view typed, std::vector<InputEvent>& events) {
-        // Only ASCII characters have the same code here as on the original keyboard.
-        for (const char c : typed) {
-            const auto code = static_cast<unsigned char>(c);
-            if (code >= 32 && code <= 126) events.push_back({InputEvent::Kind::Key, code, 0});
         }
     }
 
