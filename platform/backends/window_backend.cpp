@@ -148,8 +148,10 @@ int window_scale(int asked, const Rect& usable) {
     const int fits = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
     if (asked <= 0) return fits;
     if (asked > fits) {
-        say_message("--scale " + std::to_string(asked) + " does not fit the desktop; using " +
-                    std::to_string(fits));
+        std::array<char, 80> line{};
+        std::snprintf(line.data(), line.size(), "--scale %d does not fit the desktop; using %d",
+                      asked, fits);
+        say_message(line.data());
         return fits;
     }
     return asked;
