@@ -42,6 +42,7 @@ void Session::end(int code) {
     ending_ = true;
     trace.flush();
     if (timeline_) timeline_->end(screen, period_.now_ms());
+    show_last_screen();
     const Framebuffer* shown = graph.was_opened() ? &screen : nullptr;
     const int exit_code = config_.on_end ? config_.on_end(code, shown) : code;
     backend_.reset();
@@ -72,9 +73,16 @@ bool Session::open_graphics() {
 }
 
 void Session::close_graphics() {
+    show_last_screen();
     graph.close();
     timing_.close();
     backend_.reset();
+}
+
+void Session::show_last_screen() {
+    // What was drawn since the last present stays where a user sees it (a page keeps its
+    // canvas after the program has ended).
+    if (backend_ && backend_->interactive()) backend_->present(screen);
 }
 
 void Session::drew() {

@@ -113,6 +113,8 @@ class Session {
     bool pacing() const;
     [[gnu::noinline]] void hold_to_period();
     [[gnu::noinline]] void present_if_frame_over();
+    // Shows an interactive display the screen as it is, before the display goes away.
+    void show_last_screen();
     void present_when_due();
     void set_speed(Speed speed);
     // A key has been read, after waiting since wait_start_ms when it had to wait; a

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backends/display.h"
+#include "platform/console/key_codes.h"
 #include "platform/io/web/page_canvas.h"
 
 extern "C" {
@@ -45,7 +46,9 @@ constexpr int kWaitTimeoutMs = 50;
 // One sleep between paced frames at most; a longer pause is several.
 constexpr std::uint64_t kLongestSleepMs = 1000;
 
-// The event kinds above the two code bytes, as browser_backend.js packs them.
+// The page queues its events packed in one number: code | extended << 8 | kind << 16,
+// with these kinds. Only this file packs and unpacks them; the page gets them packed from
+// qv_page_key and qv_page_command.
 enum PackedKind : int {
     kKey = 0,
     kBreak = 1,
@@ -54,6 +57,23 @@ enum PackedKind : int {
     kAutoplayOn = 4,
     kAutoplayOff = 5,
 };
+
+int pack(const InputEvent& event) {
+    switch (event.kind) {
+        case InputEvent::Kind::Break:
+            return kBreak << 16;
+        case InputEvent::Kind::Slower:
+            return kSlower << 16;
+        case InputEvent::Kind::Faster:
+            return kFaster << 16;
+        case InputEvent::Kind::AutoplayOn:
+            return kAutoplayOn << 16;
+        case InputEvent::Kind::AutoplayOff:
+            return kAutoplayOff << 16;
+        default:
+            return kKey << 16 | event.extended << 8 | event.code;
+    }
+}
 
 InputEvent unpack(int packed) {
     switch (packed >> 16) {
@@ -119,6 +139,40 @@ class BrowserBackend final : public Backend {
 };
 
 }  // namespace
+
+extern "C" {
+
+// What the page calls the key numbered `key` (a Key), or null past the last one: the page
+// learns the numbers of the keys by their names from this.
+EMSCRIPTEN_KEEPALIVE const char* qv_page_key_name(int key) {
+    if (key < 0 || key >= kKeyCount) return nullptr;
+    return key_name(Key(key)).data();  // the names are literals, ended by a NUL
+}
+
+// The packed event for a key press on the screen (a Key, the modifiers held and the
+// character it types), or -1 when the page leaves the press to the browser.
+EMSCRIPTEN_KEEPALIVE int qv_page_key(int key, int shift, int ctrl, int alt, int meta,
+                                     int character) {
+    if (key < 0 || key >= kKeyCount || character < 0) return -1;
+    const unsigned modifiers = (shift != 0 ? kShift : 0u) | (ctrl != 0 ? kCtrl : 0u) |
+                               (alt != 0 ? kAlt : 0u) | (meta != 0 ? kMeta : 0u);
+    const PressedKey press{Key(key), modifiers, char32_t(character)};
+    if (!page_takes(press)) return -1;
+    return pack(*key_event(press));
+}
+
+// The packed event for one of the page's commands (`slower`, `faster`, `autoplay-on`,
+// `autoplay-off`), or -1 for none.
+EMSCRIPTEN_KEEPALIVE int qv_page_command(const char* name) {
+    const std::string_view command = name;
+    if (command == "slower") return pack({InputEvent::Kind::Slower, 0, 0});
+    if (command == "faster") return pack({InputEvent::Kind::Faster, 0, 0});
+    if (command == "autoplay-on") return pack({InputEvent::Kind::AutoplayOn, 0, 0});
+    if (command == "autoplay-off") return pack({InputEvent::Kind::AutoplayOff, 0, 0});
+    return -1;
+}
+
+}  // extern "C"
 
 std::unique_ptr<Backend> open_display(const DisplayOptions&) {
     if (qv_page_open(kScreenWidth, kScreenHeight) == 0) return nullptr;

@@ -1,7 +1,8 @@
 // The page side of the browser back end, linked into quovendral.js as a JavaScript
-// library: it draws on the page's canvas, turns key presses into the codes a DOS
-// keyboard reader returns, keeps them in a queue until the program takes them, and
-// lets the program sleep (through Asyncify) until a key arrives or a paced frame is due.
+// library: it draws on the page's canvas, hands key presses to the program's key table
+// (key_codes.h) for the codes a DOS keyboard reader returns, keeps them in a queue until
+// the program takes them, and lets the program sleep (through Asyncify) until a key
+// arrives or a paced frame is due.
 //
 // The page finds this state as Module.display: `waitingForKey` is true while the program
 // waits in ReadKey with every key taken, `pendingKeys()` counts the keys not yet taken,
@@ -16,7 +17,8 @@
 // autoplay plays.
 //
 // The keys are the program's only while the canvas has the focus, and only those it
-// reads; every other key is the browser's.
+// reads and the browser has no use for (page_takes in key_codes.h); every other key is
+// the browser's.
 
 mergeInto(LibraryManager.library, {
   $QvDisplay__deps: ['$Asyncify', '$callUserCallback'],
@@ -34,113 +36,41 @@ mergeInto(LibraryManager.library, {
     keyWaits: 0,
     wake: null,         // ends the current wait for a key early
 
-    // The event kinds in the bits above the two code bytes (keys: 0), as
-    // browser_backend.cpp unpacks them.
-    BREAK: 1,
-    SLOWER: 2,
-    FASTER: 3,
-    AUTOPLAY_ON: 4,
-    AUTOPLAY_OFF: 5,
+    keyNumbers: null,   // the program's numbers of its keys, by their names
 
-    // The on-screen keys: the same codes as the real keys.
+    // The on-screen keys: the keys of the same names.
     namedKeys: {
-      'Left': 75 << 8, 'Right': 77 << 8, 'Up': 72 << 8, 'Down': 80 << 8,
-      'Enter': 13, 'Esc': 27,
+      'Left': 'ArrowLeft', 'Right': 'ArrowRight', 'Up': 'ArrowUp', 'Down': 'ArrowDown',
+      'Enter': 'Enter', 'Esc': 'Escape',
     },
 
-    // Keys without a character code: the scan code alone and with Ctrl. The keypad with
-    // Num Lock off reports the same key names, so it gives the same codes.
-    cursorKeys: {
-      'Home': [71, 119], 'ArrowUp': [72, 72], 'PageUp': [73, 132],
-      'ArrowLeft': [75, 115], 'ArrowRight': [77, 116], 'End': [79, 117],
-      'ArrowDown': [80, 80], 'PageDown': [81, 118], 'Insert': [82, 82], 'Delete': [83, 83],
-    },
-    // Scan codes of the letter keys A..Z, by their place on the keyboard (for Alt).
-    letterScanCodes: [0x1e, 0x30, 0x2e, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25,
-                      0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13, 0x1f, 0x14, 0x16, 0x2f,
-                      0x11, 0x2d, 0x15, 0x2c],
-
-    character: function(code) { return code; },
-    extended: function(scan) { return scan << 8; },
-
-    // Keys whose character code is a control code.
-    controlKey: function(event, ctrl) {
-      switch (event.key) {
-        case 'Enter': return QvDisplay.character(ctrl ? 10 : 13);
-        case 'Escape': return QvDisplay.character(27);
-        case 'Backspace': return QvDisplay.character(ctrl ? 127 : 8);
-        case 'Tab': return event.shiftKey ? QvDisplay.extended(15) : QvDisplay.character(9);
+    // The number the program gives the key it calls `name` (0 for a key it knows only by
+    // its character), learnt from the program once it runs.
+    keyNumber: function(name) {
+      if (!QvDisplay.keyNumbers) {
+        QvDisplay.keyNumbers = {};
+        for (var i = 1, text; (text = _qv_page_key_name(i)) !== 0; ++i) {
+          QvDisplay.keyNumbers[UTF8ToString(text)] = i;
+        }
       }
-      return null;
+      return QvDisplay.keyNumbers.hasOwnProperty(name) ? QvDisplay.keyNumbers[name] : 0;
     },
 
-    cursorKey: function(event, ctrl) {
-      var entry = QvDisplay.cursorKeys[event.key];
-      return entry ? QvDisplay.extended(ctrl ? entry[1] : entry[0]) : null;
+    // The key pressed, as the program names its keys: the special keys by what they do
+    // (the keypad's with Num Lock off too), the letters, digits and Space by their place.
+    keyOf: function(event) {
+      if (event.code === 'Pause' || event.key === 'Cancel') return QvDisplay.keyNumber('Pause');
+      if (event.key.length > 1 && QvDisplay.keyNumber(event.key)) return QvDisplay.keyNumber(event.key);
+      return /^(Key[A-Z]|Digit[0-9]|Space)$/.test(event.code || '') ? QvDisplay.keyNumber(event.code) : 0;
     },
 
-    // F1..F10 are 59..68; Shift, Ctrl and Alt move them to 84, 94 and 104 onwards.
-    // F11 and F12 stay with the browser (full screen, developer tools).
-    functionKey: function(event, ctrl, alt) {
-      var match = /^F([0-9]+)$/.exec(event.key);
-      if (!match || Number(match[1]) < 1 || Number(match[1]) > 10) return null;
-      var base = alt ? 104 : ctrl ? 94 : event.shiftKey ? 84 : 59;
-      return QvDisplay.extended(base + Number(match[1]) - 1);
-    },
-
-    // Ctrl with a letter of the layout gives 1..26; Alt with a letter gives 0 and the
-    // scan code of the letter's place on the keyboard.
-    letterKey: function(event, ctrl, alt) {
-      if (alt) {
-        var place = /^Key([A-Z])$/.exec(event.code || '');
-        return place ? QvDisplay.extended(QvDisplay.letterScanCodes[place[1].charCodeAt(0) - 65]) : null;
-      }
-      if (!ctrl || event.key.length !== 1) return null;
-      var letter = event.key.toUpperCase().charCodeAt(0);
-      return letter >= 65 && letter <= 90 ? QvDisplay.character(letter - 64) : null;
-    },
-
-    // Only ASCII characters have the same code here as on the original keyboard.
-    printable: function(event, ctrl, alt) {
-      if (ctrl || alt || event.key.length !== 1) return null;
-      var code = event.key.charCodeAt(0);
-      return code >= 32 && code < 127 ? QvDisplay.character(code) : null;
-    },
-
-    isBreak: function(event) {
-      return event.ctrlKey && (event.code === 'Pause' || event.key === 'Pause' || event.key === 'Cancel');
-    },
-
-    // The packed event a key press gives, or null when the program does not take it
-    // (it is then left to the browser). AltGr selects characters only.
+    // The packed event a key press gives, or -1 when the program leaves it to the
+    // browser. AltGr selects characters only: it is neither Ctrl nor Alt.
     translate: function(event) {
-      if (QvDisplay.isBreak(event)) return QvDisplay.BREAK << 16;
       var altGr = !!(event.getModifierState && event.getModifierState('AltGraph'));
-      var ctrl = event.ctrlKey && !altGr;
-      var alt = event.altKey && !altGr;
-      var steps = [QvDisplay.controlKey, QvDisplay.cursorKey, QvDisplay.functionKey,
-                   QvDisplay.letterKey, QvDisplay.printable];
-      for (var i = 0; i < steps.length; ++i) {
-        var packed = steps[i](event, ctrl, alt);
-        if (packed !== null) return packed;
-      }
-      return null;
-    },
-
-    // The keys the program reads and the page takes: the arrows, Enter, Esc, Backspace,
-    // Space and the printable characters, F1 to F10 but F5, none of them with Alt or Ctrl
-    // (but Ctrl+Enter and Ctrl+Backspace, which have codes of their own), and Ctrl+Pause.
-    // The browser keeps Tab, Home, End, the page keys, F5 (reload) and every shortcut.
-    takes: function(event) {
-      if (QvDisplay.isBreak(event)) return true;
-      var altGr = !!(event.getModifierState && event.getModifierState('AltGraph'));
-      if (event.metaKey || (event.altKey && !altGr)) return false;
-      var ctrl = event.ctrlKey && !altGr;
-      if (event.key === 'Enter' || event.key === 'Backspace') return true;
-      if (ctrl) return false;
-      if (/^(Arrow(Up|Down|Left|Right)|Escape)$/.test(event.key)) return true;
-      if (/^F([1-46-9]|10)$/.test(event.key)) return true;
-      return event.key.length === 1;
+      var character = event.key.length === 1 ? event.key.charCodeAt(0) : 0;
+      return _qv_page_key(QvDisplay.keyOf(event), event.shiftKey, event.ctrlKey && !altGr,
+                          event.altKey && !altGr, event.metaKey, character);
     },
 
     keydown: function(event) {
@@ -149,9 +79,10 @@ mergeInto(LibraryManager.library, {
         QvDisplay.stop();
         return;
       }
-      if (!QvDisplay.takes(event)) return;
+      // The program's table decides, once it runs; before, every key is the browser's.
+      if (!runtimeInitialized) return;
       var packed = QvDisplay.translate(event);
-      if (packed === null) return;
+      if (packed < 0) return;
       event.preventDefault();
       QvDisplay.push(packed);
     },
@@ -164,15 +95,17 @@ mergeInto(LibraryManager.library, {
 
     pressKey: function(name) {
       if (!QvDisplay.namedKeys.hasOwnProperty(name)) throw new Error('no on-screen key ' + name);
-      QvDisplay.push(QvDisplay.namedKeys[name]);
+      QvDisplay.push(_qv_page_key(QvDisplay.keyNumber(QvDisplay.namedKeys[name]), 0, 0, 0, 0, 0));
     },
 
     // Page commands that are not keys: the program never reads them with ReadKey.
     command: function(name) {
-      var kinds = {'slower': QvDisplay.SLOWER, 'faster': QvDisplay.FASTER,
-                   'autoplay-on': QvDisplay.AUTOPLAY_ON, 'autoplay-off': QvDisplay.AUTOPLAY_OFF};
-      if (!kinds.hasOwnProperty(name)) throw new Error('no command ' + name);
-      QvDisplay.push(kinds[name] << 16);
+      var text = _malloc(lengthBytesUTF8(name) + 1);
+      stringToUTF8(name, text, lengthBytesUTF8(name) + 1);
+      var packed = _qv_page_command(text);
+      _free(text);
+      if (packed < 0) throw new Error('no command ' + name);
+      QvDisplay.push(packed);
     },
 
     // Takes the screen's keys from the moment the page has loaded, before graphics mode

@@ -4,7 +4,6 @@
 // is refused with the same message as a missing one.
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "platform/backends/elf_extent.h"
 #include "platform/backends/window_module.h"
 #include "platform/console/interrupt.h"
+#include "platform/message.h"
 
 namespace qv {
 
@@ -50,8 +50,7 @@ class Library {
 };
 
 void say_cannot_load(const char* why) {
-    std::fprintf(stderr, "quovendral: cannot load the window: %s\n",
-                 why != nullptr ? why : "unknown error");
+    say_message(std::string("cannot load the window: ") + (why != nullptr ? why : "unknown error"));
 }
 
 }  // namespace

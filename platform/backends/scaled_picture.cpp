@@ -5,40 +5,11 @@
 
 namespace qv {
 
-Rect intersect(const Rect& a, const Rect& b) {
-    const int left = std::max(a.x, b.x);
-    const int top = std::max(a.y, b.y);
-    const int right = std::min(a.x + a.w, b.x + b.w);
-    const int bottom = std::min(a.y + a.h, b.y + b.h);
-    if (right <= left || bottom <= top) return {};
-    return {left, top, right - left, bottom - top};
-}
-
 Placement place_picture(int output_width, int output_height, int width, int height) {
     const int scale = std::max(1, std::min(output_width / width, output_height / height));
     // Halving a negative difference rounds towards zero, so a too small output shows the
     // middle of the picture.
     return {(output_width - scale * width) / 2, (output_height - scale * height) / 2, scale};
-}
-
-Rect changed_rect(const Framebuffer& now, const Framebuffer& before) {
-    int top = -1;
-    int bottom = -1;
-    int left = now.width();
-    int right = -1;
-    for (int y = 0; y < now.height(); ++y) {
-        const auto a = now.row(y);
-        const auto b = before.row(y);
-        if (std::memcmp(a.data(), b.data(), a.size()) == 0) continue;
-        if (top < 0) top = y;
-        bottom = y;
-        const auto first = std::mismatch(a.begin(), a.end(), b.begin()).first;
-        const auto last = std::mismatch(a.rbegin(), a.rend(), b.rbegin()).first;
-        left = std::min(left, int(first - a.begin()));
-        right = std::max(right, int(a.rend() - last) - 1);
-    }
-    if (top < 0) return {};
-    return {left, top, right - left + 1, bottom - top + 1};
 }
 
 void rescale(const PixelTarget& from, int from_scale, const PixelTarget& to, int to_scale) {

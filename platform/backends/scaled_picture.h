@@ -1,7 +1,6 @@
 // Putting the 8-bit screen into a window's 32-bit pixels: where the picture goes in an
-// output of any size (the largest whole scale that fits, centred), which part of the screen
-// changed since the last frame, and converting just that part, each screen pixel a sharp
-// square block.
+// output of any size (the largest whole scale that fits, centred), and converting the part
+// of the screen that changed since the last frame, each screen pixel a sharp square block.
 #pragma once
 
 #include <array>
@@ -9,20 +8,9 @@
 #include <span>
 
 #include "platform/graph/framebuffer.h"
+#include "platform/graph/rect.h"
 
 namespace qv {
-
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    bool empty() const { return w <= 0 || h <= 0; }
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-// The part of both rectangles that they share (empty when none).
-Rect intersect(const Rect& a, const Rect& b);
 
 // Where a width x height picture sits in an output: its top-left pixel and the size of one
 // picture pixel. The scale is the largest whole number at which it fits, at least 1; an
@@ -34,10 +22,6 @@ struct Placement {
     friend bool operator==(const Placement&, const Placement&) = default;
 };
 Placement place_picture(int output_width, int output_height, int width, int height);
-
-// The smallest rectangle holding every pixel where `now` differs from `before`, a screen
-// of the same size; empty when they are the same.
-Rect changed_rect(const Framebuffer& now, const Framebuffer& before);
 
 // 32-bit pixels row by row; `pitch` is the distance between rows in bytes.
 struct PixelTarget {

@@ -33,6 +33,7 @@
 #include "platform/backends/window_module.h"
 #include "platform/backends/x11_picture.h"
 #include "platform/backends/x11_watch.h"
+#include "platform/message.h"
 
 namespace qv {
 
@@ -147,8 +148,10 @@ int window_scale(int asked, const Rect& usable) {
     const int fits = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
     if (asked <= 0) return fits;
     if (asked > fits) {
-        std::fprintf(stderr, "quovendral: --scale %d does not fit the desktop; using %d\n", asked,
-                     fits);
+        std::array<char, 80> line{};
+        std::snprintf(line.data(), line.size(), "--scale %d does not fit the desktop; using %d",
+                      asked, fits);
+        say_message(line.data());
         return fits;
     }
     return asked;
@@ -540,20 +543,9 @@ class WindowBackend final : public Backend {
             case KeyAction::Kind::Event:
                 events.push_back(action.event);
                 break;
-            case KeyAction::Kind::Text:
-                text(press.text, events);
-                break;
             case KeyAction::Kind::ToggleFullscreen:
                 toggle_pending_ = !toggle_pending_;
                 break;
-        }
-    }
-
-    static void text(std::string_view typed, std::vector<InputEvent>& events) {
-        // Only ASCII characters have the same code here as on the original keyboard.
-        for (const char c : typed) {
-            const auto code = static_cast<unsigned char>(c);
-            if (code >= 32 && code <= 126) events.push_back({InputEvent::Kind::Key, code, 0});
         }
     }
 
@@ -590,7 +582,7 @@ class WindowBackend final : public Backend {
 };
 
 void say_no_display() {
-    std::fputs("quovendral: no display found; use --headless to run without a window\n", stderr);
+    say_message("no display found; use --headless to run without a window");
 }
 
 // Opens the window, unmapped: it appears with its first frame.
@@ -650,8 +642,7 @@ extern "C" [[gnu::visibility("default")]] void quovendral_open_window(
     }
     const std::optional<VisualChoice> visual = choose_visual(x);
     if (!visual) {
-        std::fputs("quovendral: cannot open a window: the display has no true-colour visual\n",
-                   stderr);
+        say_message("cannot open a window: the display has no true-colour visual");
         return;
     }
     // Keys held down repeat as presses alone, so that a repeat is told from a new press.

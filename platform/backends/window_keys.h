@@ -1,21 +1,15 @@
-// What a key press in the window means: a code for the program as a DOS keyboard reader
-// returns it (a character code, or 0 and then a scan code), a command to the window or to
-// the platform (fullscreen, Ctrl-Break, speed, picture), or nothing.
+// What a key press in the window means: the window's X key as one of the keys the program
+// knows, then a command to the window or to the platform (fullscreen, speed, picture), or
+// what the program reads for it (key_codes.h), or nothing.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "platform/backends/backend.h"
+#include "platform/console/key_codes.h"
 
 namespace qv {
-
-// The modifiers held with a key press.
-enum Modifier : unsigned {
-    kShift = 1u << 0,
-    kCtrl = 1u << 1,
-    kAlt = 1u << 2,  // the Alt key; AltGr only selects characters and is not one
-};
 
 // A key press as the window sees it.
 struct KeyStroke {
@@ -29,7 +23,6 @@ struct KeyAction {
     enum class Kind {
         Ignore,            // nothing
         Event,             // an input event for the session
-        Text,              // the printable characters the key typed, one Key event each
         ToggleFullscreen,  // F11 or Alt+Enter
     };
     Kind kind = Kind::Ignore;
@@ -37,6 +30,9 @@ struct KeyAction {
     // False for commands that act once per press: a key held down repeats without them.
     bool repeats = true;
 };
+
+// The key press as the program's back ends report it.
+PressedKey neutral_key(const KeyStroke& key);
 
 KeyAction interpret_key(const KeyStroke& key);
 

@@ -2,8 +2,9 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "platform/message.h"
 
 namespace qv {
 
@@ -50,7 +51,7 @@ int X11Watch::take_error() {
 
 void say_display_lost() {
     static bool said = false;
-    if (!said) std::fputs("quovendral: the display was lost; ending the run\n", stderr);
+    if (!said) say_message("the display was lost; ending the run");
     said = true;
 }
 

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/backends/scaled_picture.h"
 #include "platform/graph/framebuffer.h"
 #include "platform/graph/palette.h"
+#include "platform/graph/rect.h"
 #include "platform/io/gif_lzw.h"
 
 namespace qv {

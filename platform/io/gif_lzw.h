@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/backends/scaled_picture.h"
 #include "platform/graph/framebuffer.h"
+#include "platform/graph/rect.h"
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/backends/scaled_picture.h"
+#include "platform/graph/rect.h"
 #include "platform/io/gif_frame.h"
 #include "platform/message.h"
 

@@ -1,11 +1,10 @@
 // The outputs of a run in the WebAssembly build, which has no files: the trace goes to
 // standard output only (the terminal under Node.js, the page's trace box in a browser),
 // and screenshots and recordings are not made. In a page, the screen as the program
-// ends stays on the canvas: whatever was drawn since the last present is shown there.
+// ends stays on the canvas, where the session shows it last.
 #include <cstdio>
 
 #include "platform/io/run_outputs.h"
-#include "platform/io/web/page_canvas.h"
 
 namespace qv {
 namespace {
@@ -18,9 +17,8 @@ class StreamOutputs final : public RunOutputs {
     Recording* recording() override { return nullptr; }
     void trace_failed(int) override {}
 
-    int finish(int code, const Framebuffer* screen) override {
+    int finish(int code, const Framebuffer*) override {
         if (trace_ != nullptr) std::fflush(trace_);
-        if (screen != nullptr) PageCanvas().show(*screen);
         return code;
     }
 
