@@ -41,7 +41,12 @@ Session& Session::current() {
 void Session::end(int code) {
     ending_ = true;
     trace.flush();
-    if (timeline_) timeline_->end(screen, period_.now_ms());
+    if (timeline_) {
+        // A round autoplay has played keeps its last figure as long as each one before.
+        const bool round_played = autoplay_ && autoplay_->round_played();
+        timeline_->end(screen, period_.now_ms(),
+                       round_played ? std::optional(autoplay_->hold_ms()) : std::nullopt);
+    }
     show_last_screen();
     const Framebuffer* shown = graph.was_opened() ? &screen : nullptr;
     const int exit_code = config_.on_end ? config_.on_end(code, shown) : code;

@@ -22,9 +22,13 @@ std::span<const std::uint8_t> Autoplay::step_keys() const {
 std::optional<Autoplay::Press> Autoplay::next() const {
     if (position_ == 0) {
         if (stopped_) return std::nullopt;
-        if (length_ == Length::OneRound && steps_done_ == kFiguresPerRound) return std::nullopt;
+        if (round_played()) return std::nullopt;
     }
     return Press{.code = step_keys()[position_], .hold_ms = position_ == 0 ? hold_ms_ : 0};
+}
+
+bool Autoplay::round_played() const {
+    return length_ == Length::OneRound && steps_done_ == kFiguresPerRound;
 }
 
 void Autoplay::pressed() {

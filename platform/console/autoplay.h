@@ -49,6 +49,12 @@ class Autoplay {
     // True until it is stopped or has played its round.
     bool playing() const { return !stopped_ && next().has_value(); }
 
+    // It has played its one round to the end.
+    bool round_played() const;
+
+    // How long the screen stays before each step.
+    std::uint64_t hold_ms() const { return hold_ms_; }
+
   private:
     // The keys of the current step.
     std::span<const std::uint8_t> step_keys() const;

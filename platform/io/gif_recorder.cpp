@@ -173,6 +173,10 @@ void GifRecorder::frame(const Framebuffer& screen, std::uint64_t time_ms) {
     pending_ = true;
 }
 
+void GifRecorder::end(std::uint64_t time_ms) {
+    end_cs_ = to_centiseconds(time_ms);
+}
+
 void GifRecorder::write_pending(std::uint64_t delay_cs) {
     GifFileType* gif = encoder_->gif;
     Rect rect{0, 0, waiting_.width(), waiting_.height()};
@@ -199,7 +203,10 @@ void GifRecorder::write_pending(std::uint64_t delay_cs) {
 }
 
 void GifRecorder::finish() {
-    if (pending_ && failure_.empty()) write_pending(kFinalHoldCs);
+    if (pending_ && failure_.empty()) {
+        const bool ended_later = end_cs_ && *end_cs_ > waiting_cs_;
+        write_pending(ended_later ? *end_cs_ - waiting_cs_ : kFinalHoldCs);
+    }
     pending_ = false;
     if (failure_.empty() && !encoder_->close()) failure_ = encoder_->reason();
     if (!failure_.empty()) {

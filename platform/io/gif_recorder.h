@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/graph/framebuffer.h"
@@ -24,7 +25,8 @@ namespace qv {
 
 class GifRecorder final : public Recording {
   public:
-    // How long the last frame shows before the animation starts again.
+    // How long the last frame shows before the animation starts again, unless the run
+    // says when it ended.
     static constexpr std::uint32_t kFinalHoldCs = 300;
 
     // Opens the file. Throws std::runtime_error ("cannot write <path>: <reason>").
@@ -35,6 +37,8 @@ class GifRecorder final : public Recording {
 
     // Never throws: a failed write is kept and reported by finish().
     void frame(const Framebuffer& screen, std::uint64_t time_ms) override;
+
+    void end(std::uint64_t time_ms) override;
 
     // True until the first frame.
     bool empty() const { return !pending_; }
@@ -56,9 +60,10 @@ class GifRecorder final : public Recording {
     Framebuffer shown_;    // the screen as the frames written so far leave it
     Framebuffer waiting_;  // the frame waiting for the next one, which gives its length
     bool pending_ = false;
-    bool started_ = false;          // the header and first frame are written
-    std::uint64_t waiting_cs_ = 0;  // when the waiting frame starts, in centiseconds
-    std::string failure_;           // why the file cannot be completed; empty while fine
+    bool started_ = false;                 // the header and first frame are written
+    std::uint64_t waiting_cs_ = 0;         // when the waiting frame starts, in centiseconds
+    std::optional<std::uint64_t> end_cs_;  // when the run ended, where it said so
+    std::string failure_;                  // why the file cannot be completed; empty while fine
 };
 
 }  // namespace qv

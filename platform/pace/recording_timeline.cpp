@@ -31,8 +31,10 @@ void RecordingTimeline::key_taken(std::uint64_t pause_ms, double period_ms) {
     grid_.restart(resume);
 }
 
-void RecordingTimeline::end(const Framebuffer& screen, double period_ms) {
+void RecordingTimeline::end(const Framebuffer& screen, double period_ms,
+                            std::optional<std::uint64_t> hold_ms) {
     if (changed_) show(screen, due(period_ms));
+    if (hold_ms) recording_.end(last_frame_ms_ + std::min(*hold_ms, kLongestFrameMs));
 }
 
 void RecordingTimeline::show(const Framebuffer& screen, double at) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/graph/framebuffer.h"
 #include "platform/pace/frame_grid.h"
@@ -47,8 +48,11 @@ class RecordingTimeline {
     // time `period_ms`.
     void key_taken(std::uint64_t pause_ms, double period_ms);
 
-    // The run ends: its last frame is the screen as it is.
-    void end(const Framebuffer& screen, double period_ms);
+    // The run ends: its last frame is the screen as it is, shown for `hold_ms` where the
+    // run keeps it a set while (the last figure of an autoplay round), else as the
+    // recording holds its last frame.
+    void end(const Framebuffer& screen, double period_ms,
+             std::optional<std::uint64_t> hold_ms = std::nullopt);
 
   private:
     void show(const Framebuffer& screen, double at);

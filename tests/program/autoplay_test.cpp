@@ -86,6 +86,7 @@ TEST(AutoplayRecording, KeepsEachFinishedFigureTwoSecondsAndEndsOnTheScreenshot)
     const auto kept = long_frames(gif);
     ASSERT_EQ(kept.size(), 11u);
     EXPECT_EQ(kept.back(), gif.frames.size() - 1);
+    EXPECT_EQ(gif.frames.back().delay_cs, 200) << "the last figure is kept as long";
     for (std::size_t figure = 0; figure < 10; ++figure) {
         EXPECT_EQ(gif.frames[kept[figure]].delay_cs, 200) << "frame " << kept[figure];
         if (figure > 0) {
