@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/backends/display.h"
+#include "platform/backends/foreign_window.h"
 #include "platform/backends/scaled_picture.h"
 #include "platform/backends/window_keys.h"
 #include "platform/backends/window_module.h"
@@ -641,6 +642,10 @@ Window create_window(Display* display, const Atoms& atoms, const VisualChoice& v
 extern "C" [[gnu::visibility("default")]] void quovendral_open_window(
     const qv::DisplayOptions& options, std::unique_ptr<qv::Backend>& display) {
     using namespace qv;
+    if (options.draw_on) {
+        display = open_foreign_window(options);
+        return;
+    }
     auto watch = std::make_unique<X11Watch>(options.display_lost);
     auto connection = std::make_unique<ServerConnection>(XOpenDisplay(nullptr));
     Display* const x = connection->get();
