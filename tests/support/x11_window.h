@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/xwd_image.h"
@@ -18,6 +19,11 @@ class X11Window {
     // by " — " (the window shows its speed there), to appear on `display`.
     static std::optional<X11Window> find(const std::string& display, const std::string& title,
                                          std::chrono::milliseconds timeout);
+
+    // The window `id` on `display`, made by whoever made it (the test itself, say).
+    static X11Window with_id(std::string display, unsigned long id) {
+        return X11Window(std::move(display), id);
+    }
 
     unsigned long id() const { return id_; }
 
