@@ -177,6 +177,20 @@ class WindowTest : public testing::Test {
         if (!manager_) GTEST_SKIP() << "no window manager, no test under one: " << why_not;
     }
 
+    // Waits until the window's title is `title`; false if it never is.
+    bool title_becomes(const std::string& title) const {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        std::optional<std::string> last;
+        while (std::chrono::steady_clock::now() < deadline) {
+            last = window_->title();
+            if (last == title) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        ADD_FAILURE() << "the title never became \"" << title << "\"; last \""
+                      << last.value_or("(none)") << "\"";
+        return false;
+    }
+
     std::optional<int> exit_code() { return program_->wait_for_exit(kPatience); }
     std::string out() const { return read_text(dir_.path() / "stdout.txt"); }
     std::string err() const { return read_text(dir_.path() / "stderr.txt"); }
@@ -280,8 +294,8 @@ TEST_F(WindowTest, HeldPictureAndSpeedKeysActOncePerPress) {
     EXPECT_EQ(window_->title(), "quovendral — speed 2×");
     ASSERT_TRUE(window_->type({"Escape"}));
     EXPECT_EQ(exit_code(), 0) << err();
-    EXPECT_EQ(err(), "quovendral: saved quovendral-001.png\n");
-    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "quovendral-002.png"));
+    EXPECT_EQ(err(), "quovendral: saved quovendral-menu.png\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "quovendral-menu-2.png"));
     // An ordinary key repeats as it is held.
     const std::vector<int> keys = read_keys(out());
     EXPECT_GT(std::ranges::count(keys, 77), 2) << "the server did not repeat the held keys";
@@ -540,24 +554,27 @@ TEST_F(WindowTest, CtrlF5SavesTheScreenAsTheHeadlessRunWould) {
     expect_window_shows(expected, 1);
 
     ASSERT_TRUE(window_->type({"ctrl+F5"}));
-    const auto saved = dir_.path() / "quovendral-001.png";
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!std::filesystem::exists(saved) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);
-    }
+    // Named after the figure on the screen; the title says so for a while, then shows the
+    // speed again.
+    const auto saved = dir_.path() / "quovendral-line2.png";
+    EXPECT_TRUE(title_becomes("quovendral — saved quovendral-line2.png"));
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_TRUE(title_becomes("quovendral — speed max"));
     ASSERT_TRUE(window_->type({"Escape"}));
     EXPECT_EQ(exit_code(), 0) << err();
     ASSERT_TRUE(std::filesystem::exists(saved)) << err();
     EXPECT_EQ(read_text(saved), read_text(expected_file));
-    EXPECT_NE(err().find("quovendral-001.png"), std::string::npos) << err();
+    EXPECT_EQ(err(), "quovendral: saved quovendral-line2.png\n");
 }
 
-// The run's own outputs take the first two numbers: the pictures pass over them.
+// The run's own outputs take the picture's first two names: the pictures pass over them.
 TEST_F(WindowTest, CtrlF5NeverTakesANameTheOutputsWillWrite) {
-    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--speed", "max", "--show", "Rose", "--trace",
-                                   "quovendral-002.png", "--screenshot", "quovendral-001.png"}));
+    ASSERT_NO_FATAL_FAILURE(
+        start({"--scale", "1", "--speed", "max", "--show", "Rose", "--trace",
+               "quovendral-rose-2.png", "--screenshot", "quovendral-rose.png"}));
     const auto picture = [&](int number) {
-        return dir_.path() / ("quovendral-00" + std::to_string(number) + ".png");
+        return dir_.path() / (number == 1 ? std::string("quovendral-rose.png")
+                                          : "quovendral-rose-" + std::to_string(number) + ".png");
     };
     for (const int number : {3, 4}) {
         ASSERT_TRUE(window_->type({"ctrl+F5"}));
@@ -570,7 +587,7 @@ TEST_F(WindowTest, CtrlF5NeverTakesANameTheOutputsWillWrite) {
     ASSERT_TRUE(window_->type({"Escape"}));
     EXPECT_EQ(exit_code(), 0) << err();
     EXPECT_EQ(err(),
-              "quovendral: saved quovendral-003.png\nquovendral: saved quovendral-004.png\n");
+              "quovendral: saved quovendral-rose-3.png\nquovendral: saved quovendral-rose-4.png\n");
     EXPECT_EQ(read_indexed_png(picture(1)).width, 1024) << "the screenshot";
     EXPECT_TRUE(read_text(picture(2)).starts_with("InstallUserDriver")) << "the trace";
     EXPECT_EQ(read_indexed_png(picture(3)).width, 1024) << "a picture";
