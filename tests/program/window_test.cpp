@@ -92,7 +92,8 @@ RgbImage scaler_view(const IndexedImage& screenshot, int width, int height) {
             screen.plot(x, y, screenshot.at(x, y));
     }
     std::array<std::uint32_t, 256> texels{};
-    for (std::size_t i = 0; i < texels.size(); ++i) {
+    // The PNG's palette holds as many colours as it needs.
+    for (std::size_t i = 0; i < std::min(texels.size(), screenshot.palette.size()); ++i) {
         const Rgb c = screenshot.palette[i];
         texels[i] = std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
     }
