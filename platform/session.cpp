@@ -247,6 +247,7 @@ void Session::say(std::string_view line) {
 }
 
 void Session::show_activity(Activity activity, std::string_view figure) {
+    if (activity != Activity::Selected) figure_ = figure;
     if (backend_) backend_->show_activity(activity, figure);
 }
 
@@ -272,13 +273,19 @@ void Session::take_events(const std::vector<InputEvent>& events) {
                 set_speed(speed_.faster());
                 break;
             case InputEvent::Kind::SavePicture:
-                if (config_.save_picture) config_.save_picture(screen);
+                save_picture();
                 break;
             case InputEvent::Kind::MouseButton:
                 stopped_autoplay();
                 break;
         }
     }
+}
+
+void Session::save_picture() {
+    if (!config_.save_picture) return;
+    const std::optional<std::string> name = config_.save_picture(screen, figure_);
+    if (name && backend_) backend_->show_saved(*name);
 }
 
 void Session::poll_events() {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,8 +50,11 @@ qv::SessionConfig session_config(const qv::Options& options, std::optional<std::
     // A picture never takes a name that one of the run's outputs will write.
     std::vector<std::filesystem::path> outputs_named{options.screenshot, options.record};
     if (options.trace != "-") outputs_named.emplace_back(options.trace);
-    config.save_picture = [outputs_named](const qv::Framebuffer& screen) {
-        qv::save_numbered_picture(screen, ".", stderr, outputs_named);
+    config.save_picture = [outputs_named](const qv::Framebuffer& screen,
+                                          std::string_view figure) -> std::optional<std::string> {
+        const auto saved = qv::save_picture(screen, figure, ".", stderr, outputs_named);
+        if (!saved) return std::nullopt;
+        return saved->filename().string();
     };
     config.on_end = [&outputs](int code, const qv::Framebuffer* screen) {
         return outputs.finish(code, screen);

@@ -273,8 +273,9 @@ Options:
 
 constexpr std::string_view kUsageEnd = R"(
 In the window: F11 or Alt+Enter toggles fullscreen, Ctrl+F11 halves the speed,
-Ctrl+F12 doubles it, Ctrl+F5 saves the screen as quovendral-NNN.png in the current
-directory, Ctrl+Pause is Ctrl-Break.
+Ctrl+F12 doubles it, Ctrl+F5 saves the screen in the current directory as
+quovendral-FIGURE.png (quovendral-rose.png, quovendral-menu.png before any figure;
+quovendral-rose-2.png where that is taken), Ctrl+Pause is Ctrl-Break.
 
 Exit status: 0 after Esc, at the end of a headless key script or when the window is
 closed; 1 when graphics mode cannot be opened; 2 for bad options or an output file that

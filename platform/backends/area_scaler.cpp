@@ -141,6 +141,12 @@ void scale_part_by_area(const PixelSource& source, const PixelTarget& target, co
 
 void scale_screen_by_area(const Framebuffer& screen, const std::array<std::uint32_t, 256>& texels,
                           const PixelTarget& target) {
+    scale_screen_part_by_area(screen, texels, target, whole(target));
+}
+
+void scale_screen_part_by_area(const Framebuffer& screen,
+                               const std::array<std::uint32_t, 256>& texels,
+                               const PixelTarget& target, const Rect& part) {
     scale_rows(
         screen.width(), screen.height(),
         [&](int y, std::span<std::uint32_t> row) {
@@ -148,7 +154,7 @@ void scale_screen_by_area(const Framebuffer& screen, const std::array<std::uint3
             std::transform(indices.begin(), indices.end(), row.begin(),
                            [&](std::uint8_t index) { return texels[index]; });
         },
-        target, whole(target));
+        target, intersect(part, whole(target)));
 }
 
 Rect shown_part(const Rect& area, int width, int height, const PixelTarget& target) {

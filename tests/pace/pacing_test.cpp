@@ -204,16 +204,18 @@ TEST(PacedQuit, ClosingTheWindowWhileDrawingEndsAtOnce) {
 TEST(SavePicture, KeepsTheScreenAsItIsWhileAFigureDraws) {
     DisplayLog log;
     std::vector<std::uint64_t> saved;
-    const Capture paced =
-        run_program_on(fake_display({.keys = {kEnter},
-                                     .scheduled = {{200, {.kind = InputEvent::Kind::SavePicture}}},
-                                     .digests = true},
-                                    log),
-                       "", [&saved](SessionConfig& config) {
-                           config.save_picture = [&saved](const Framebuffer& screen) {
-                               saved.push_back(screen_digest(screen));
-                           };
-                       });
+    const Capture paced = run_program_on(
+        fake_display({.keys = {kEnter},
+                      .scheduled = {{200, {.kind = InputEvent::Kind::SavePicture}}},
+                      .digests = true},
+                     log),
+        "", [&saved](SessionConfig& config) {
+            config.save_picture = [&saved](const Framebuffer& screen,
+                                           std::string_view) -> std::optional<std::string> {
+                saved.push_back(screen_digest(screen));
+                return std::nullopt;
+            };
+        });
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_NE(saved[0], screen_digest(paced.screen)) << "not the finished figure";
     const auto shown_at_enter = std::ranges::find_if(

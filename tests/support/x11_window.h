@@ -56,6 +56,30 @@ class X11Window {
     // The window's title as it shows it (UTF-8), or nothing when it has none.
     std::optional<std::string> title() const;
 
+    // Asks the server to make the window width x height, as a window manager does when the
+    // user drags its corner (without one, the server does it at once).
+    bool resize(int width, int height) const;
+
+    // Presses and releases the first mouse button inside the window.
+    bool click() const;
+
+    // Where the window is on the screen and how large, in the root window's pixels.
+    struct Placement {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::optional<Placement> placement() const;
+
+    // A property of 32-bit values (CARDINAL) of the window, or of the root window, empty
+    // when it has none.
+    std::vector<long> cardinals(const std::string& property) const;
+    std::vector<long> root_cardinals(const std::string& property) const;
+
+    // The window's WM_CLASS: its instance name and its class.
+    std::vector<std::string> wm_class() const;
+
   private:
     X11Window(std::string display, unsigned long id) : display_(std::move(display)), id_(id) {}
 
