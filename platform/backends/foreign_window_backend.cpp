@@ -1,10 +1,10 @@
 // The screen on a window that another program owns (a screensaver daemon's, or the root
 // window). The program only draws there: it asks for no input, so the keyboard and the
 // mouse stay with whoever owns them, only for the window's size, its exposure and its end.
-// The screen shows at the largest whole scale that fits, or area-averaged where even its own
-// size does not, centred on black; when the window's size changes the picture is made
-// again from a copy of the screen as last presented. The window's destruction ends the run
-// as closing a window does.
+// The screen shows as in a window of the program's own (X11ScreenView): at the largest whole
+// scale that fits, or area-averaged where even its own size does not, centred on black, and
+// drawn afresh when the window's size changes. The window's destruction ends the run as
+// closing a window does.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -18,10 +18,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backends/area_scaler.h"
 #include "platform/backends/foreign_window.h"
-#include "platform/backends/scaled_picture.h"
-#include "platform/backends/x11_picture.h"
+#include "platform/backends/x11_screen_view.h"
 #include "platform/backends/x11_watch.h"
 
 namespace qv {
@@ -41,33 +39,6 @@ void drain(int fd) {
     }
 }
 
-// Where a width x height screen goes in an output: `area`, at a whole `scale`, or
-// area-averaged to area's size (scale 0) where the screen is larger than the output, at
-// the largest size of the screen's shape that fits (rounded down).
-struct Fit {
-    Rect area;
-    int scale = 0;
-};
-
-Fit fit_screen(int output_width, int output_height, int width, int height) {
-    if (output_width >= width && output_height >= height) {
-        const Placement at = place_picture(output_width, output_height, width, height);
-        return {{at.x, at.y, at.scale * width, at.scale * height}, at.scale};
-    }
-    int shown_width = output_width;
-    int shown_height = output_height;
-    if (long(output_width) * height <= long(output_height) * width) {
-        shown_height = int(long(output_width) * height / width);
-    } else {
-        shown_width = int(long(output_height) * width / height);
-    }
-    shown_width = std::max(shown_width, 1);
-    shown_height = std::max(shown_height, 1);
-    return {{(output_width - shown_width) / 2, (output_height - shown_height) / 2, shown_width,
-             shown_height},
-            0};
-}
-
 class ForeignWindowBackend final : public Backend {
   public:
     ForeignWindowBackend(std::unique_ptr<X11Watch> watch, Display* display, Window window,
@@ -75,9 +46,8 @@ class ForeignWindowBackend final : public Backend {
         : watch_(std::move(watch)),
           display_(display),
           window_(window),
-          visual_(attributes.visual),
-          depth_(attributes.depth),
-          gc_(XCreateGC(display, window, 0, nullptr)),
+          view_(std::make_unique<X11ScreenView>(display, attributes.visual, attributes.depth,
+                                                window, attributes.width, attributes.height)),
           width_(attributes.width),
           height_(attributes.height),
           wake_fd_(wake_fd) {}
@@ -87,11 +57,10 @@ class ForeignWindowBackend final : public Backend {
     // end: it is left as it is.
     ~ForeignWindowBackend() override {
         if (watch_->broken()) {
-            (void)picture_.release();
+            view_->abandon();
             return;
         }
-        picture_.reset();
-        XFreeGC(display_, gc_);
+        view_.reset();
         XCloseDisplay(display_);
     }
     ForeignWindowBackend(const ForeignWindowBackend&) = delete;
@@ -100,33 +69,11 @@ class ForeignWindowBackend final : public Backend {
     bool interactive() const override { return true; }
 
     void present(const Framebuffer& screen) override {
-        TouchedArea touched = screen.take_touched();
-        if (gone_) return;
-        if (screen.width() != copy_width_ || screen.height() != copy_height_) {
-            copy_width_ = screen.width();
-            copy_height_ = screen.height();
-            copy_.assign(std::size_t(copy_width_) * std::size_t(copy_height_), 0);
-            copy_filled_ = false;
-            picture_.reset();
+        if (gone_) {
+            (void)screen.take_touched();
+            return;
         }
-        if (!picture_ && !refit()) return;
-        if (!copy_filled_) {
-            touched = {0, 0, copy_width_ - 1, copy_height_ - 1};
-            copy_filled_ = true;
-        }
-        const Rect area = intersect({touched.left, touched.top, touched.right - touched.left + 1,
-                                     touched.bottom - touched.top + 1},
-                                    {0, 0, copy_width_, copy_height_});
-        if (area.empty()) return;
-        draw_scaled(screen, area, picture_->texels(), copy_target(), {0, 0, 1});
-        const PixelTarget target = picture_->pixels();
-        if (fit_.scale > 0) {
-            send(draw_scaled(screen, area, picture_->texels(), target, {0, 0, fit_.scale}));
-        } else {
-            const Rect part = shown_part(area, copy_width_, copy_height_, target);
-            scale_part_by_area(copy_source(), target, part);
-            send(part);
-        }
+        view_->present(screen);
     }
 
     void poll(std::vector<InputEvent>& events) override {
@@ -136,11 +83,14 @@ class ForeignWindowBackend final : public Backend {
             handle(event, events);
         }
         if (gone_) return;
-        // A batch of size changes makes the picture once, at the last size.
-        if (refit_pending_ && picture_) refit();
-        if (repaint_pending_ && picture_) repaint();
-        refit_pending_ = false;
-        repaint_pending_ = false;
+        // A batch of size changes and exposures draws the window once, at the last size.
+        if (resized_) {
+            view_->resize(width_, height_);
+        } else if (exposed_) {
+            view_->redraw();
+        }
+        resized_ = false;
+        exposed_ = false;
     }
 
     void wait(std::vector<InputEvent>& events) override {
@@ -182,72 +132,18 @@ class ForeignWindowBackend final : public Backend {
         return false;
     }
 
-    PixelTarget copy_target() {
-        return {copy_.data(), copy_width_ * int(sizeof(std::uint32_t)), copy_width_, copy_height_};
-    }
-    PixelSource copy_source() const { return {copy_, copy_width_, copy_height_}; }
-
-    // Fits the picture to the window's size as it is now, makes it from the copy of the
-    // screen, and shows it. False when there is no picture to show.
-    bool refit() {
-        fit_ = fit_screen(width_, height_, copy_width_, copy_height_);
-        if (!picture_ || picture_->width() != fit_.area.w || picture_->height() != fit_.area.h) {
-            picture_.reset();
-            picture_ = X11Picture::make(display_, visual_, depth_, fit_.area.w, fit_.area.h);
-            if (!picture_) return false;
-        }
-        if (copy_filled_) {
-            const PixelTarget copy = copy_target();
-            if (fit_.scale > 0) {
-                rescale(copy, 1, picture_->pixels(), fit_.scale);
-            } else {
-                scale_by_area(copy_source(), picture_->pixels());
-            }
-        }
-        repaint();
-        return true;
-    }
-
-    // Shows the whole window: black around the picture, and the picture when it holds
-    // the screen.
-    void repaint() {
-        const Rect& at = fit_.area;
-        XSetForeground(display_, gc_, 0);  // black in any true-colour visual
-        const std::array<Rect, 4> borders{{
-            {0, 0, width_, at.y},
-            {0, at.y + at.h, width_, height_ - at.y - at.h},
-            {0, at.y, at.x, at.h},
-            {at.x + at.w, at.y, width_ - at.x - at.w, at.h},
-        }};
-        for (const Rect& border : borders) {
-            if (!border.empty()) {
-                XFillRectangle(display_, window_, gc_, border.x, border.y, unsigned(border.w),
-                               unsigned(border.h));
-            }
-        }
-        if (copy_filled_) send({0, 0, at.w, at.h});
-        XFlush(display_);
-    }
-
-    void send(const Rect& part) {
-        if (!picture_ || gone_ || part.empty()) return;
-        picture_->put(window_, gc_, part, fit_.area.x + part.x, fit_.area.y + part.y);
-    }
-
     void handle(const XEvent& event, std::vector<InputEvent>& events) {
-        if (picture_ && picture_->take_completion(event)) return;
+        if (view_->take_completion(event)) return;
         switch (event.type) {
             case ConfigureNotify:
                 if (event.xconfigure.window != window_) break;
                 if (event.xconfigure.width == width_ && event.xconfigure.height == height_) break;
                 width_ = event.xconfigure.width;
                 height_ = event.xconfigure.height;
-                refit_pending_ = true;
+                resized_ = true;
                 break;
             case Expose:
-                if (event.xexpose.window == window_ && event.xexpose.count == 0) {
-                    repaint_pending_ = true;
-                }
+                if (event.xexpose.window == window_ && event.xexpose.count == 0) exposed_ = true;
                 break;
             case DestroyNotify:
                 // The owner is done with the window: for a screensaver the normal end.
@@ -265,22 +161,12 @@ class ForeignWindowBackend final : public Backend {
     std::unique_ptr<X11Watch> watch_;
     Display* display_;
     Window window_;
-    Visual* visual_;
-    int depth_;
-    GC gc_;
+    std::unique_ptr<X11ScreenView> view_;
     int width_;  // the window's size as the server last said
     int height_;
     int wake_fd_;
-
-    // The screen as last presented, in the picture's pixels at its own size.
-    std::vector<std::uint32_t> copy_;
-    int copy_width_ = 0;
-    int copy_height_ = 0;
-    bool copy_filled_ = false;
-    Fit fit_;
-    std::unique_ptr<X11Picture> picture_;
-    bool refit_pending_ = false;
-    bool repaint_pending_ = false;
+    bool resized_ = false;  // since the last poll
+    bool exposed_ = false;
     bool gone_ = false;  // the window no longer exists
 };
 
