@@ -137,33 +137,41 @@ class ForeignWindowTest : public testing::Test {
             std::make_unique<OwnWindow>(server_->display(), size.width, size.height, kBackground);
     }
 
-    // Starts the program drawing on the test's window.
-    void start(std::vector<std::string> args) {
+    // Starts the program on the test's X server, with XSCREENSAVER_WINDOW as given.
+    void start(std::vector<std::string> args,
+               std::optional<std::string> daemon_window = std::nullopt) {
         ProcessOptions options;
-        options.argv = {QUOVENDRAL_BINARY, "--window-id", "0x" + hex(window_->id())};
+        options.argv = {QUOVENDRAL_BINARY};
         options.argv.insert(options.argv.end(), args.begin(), args.end());
         // Xlib keeps a few allocations to the end; the headless runs check the program's
         // own memory.
         options.environment = {{"DISPLAY", server_->display()},
                                {"LSAN_OPTIONS", "detect_leaks=0"},
-                               {"XSCREENSAVER_WINDOW", std::nullopt}};
+                               {"XSCREENSAVER_WINDOW", daemon_window}};
         options.stderr_path = dir_.path() / "stderr.txt";
         program_ = std::make_unique<ChildProcess>(options);
     }
 
-    std::string err() const { return read_text(dir_.path() / "stderr.txt"); }
-
-    std::vector<std::uint32_t> grab() const {
-        return X11Window::with_id(server_->display(), window_->id()).grab();
+    // Starts the program drawing on the test's window.
+    void start_on_window(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--window-id", "0x" + hex(window_->id())});
+        start(args);
     }
 
-    // Waits until the window shows `expected` at `size`; fails with the last difference
-    // seen if it never does.
-    void expect_shows(const std::vector<std::uint32_t>& expected, Size size) {
+    std::string err() const { return read_text(dir_.path() / "stderr.txt"); }
+
+    std::vector<std::uint32_t> grab(std::optional<unsigned long> id = std::nullopt) const {
+        return X11Window::with_id(server_->display(), id.value_or(window_->id())).grab();
+    }
+
+    // Waits until the test's window (or window `id`) shows `expected` at `size`; fails
+    // with the last difference seen if it never does.
+    void expect_shows(const std::vector<std::uint32_t>& expected, Size size,
+                      std::optional<unsigned long> id = std::nullopt) {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         std::optional<std::string> last;
         do {
-            last = difference(grab(), expected, size);
+            last = difference(grab(id), expected, size);
             if (!last) return;
             std::this_thread::sleep_for(20ms);
         } while (std::chrono::steady_clock::now() < deadline && program_->running());
@@ -203,7 +211,7 @@ TEST_P(ForeignWindowSizeTest, ShowsTheScreenFittedAndFollowsTheWindowsSize) {
     open_window(first);
     const int windows_before = window_->windows_on_root();
     // The menu stays on the screen all the while, before autoplay's first Enter.
-    start({"--autoplay", "3600"});
+    start_on_window({"--autoplay", "3600"});
     expect_shows(fitted(screen, first), first);
     EXPECT_EQ(window_->windows_on_root(), windows_before) << "the program made a window";
     // Smaller, at the screen's size, at whole scales, and back: the picture is made anew
@@ -227,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Window, ForeignWindowSizeTest,
 TEST_F(ForeignWindowTest, PlaysFigureAfterFigure) {
     const Size size{640, 480};
     open_window(size);
-    start({"--autoplay", "0.3", "--speed", "64"});
+    start_on_window({"--autoplay", "0.3", "--speed", "64"});
     ASSERT_TRUE(wait_for_drawing()) << err();
     // The menu's panel along the bottom shows which figure is highlighted.
     std::set<std::vector<std::uint32_t>> panels;
@@ -240,6 +248,48 @@ TEST_F(ForeignWindowTest, PlaysFigureAfterFigure) {
     }
     EXPECT_GE(panels.size(), 3u) << "the highlight did not move from figure to figure";
     EXPECT_TRUE(program_->running()) << err();
+}
+
+// --root draws on the window that XSCREENSAVER_WINDOW names, in either way of writing its
+// number, and on the root window without it.
+TEST_F(ForeignWindowTest, RootDrawsOnTheDaemonsWindowOrTheRoot) {
+    const IndexedImage screen = headless_screen();
+    const Size size{300, 200};
+    open_window(size);
+    for (const std::string& named : {"0x" + hex(window_->id()), std::to_string(window_->id())}) {
+        window_->resize(640, 480);  // what the last run drew goes
+        window_->resize(size.width, size.height);
+        start({"--root", "--autoplay", "3600"}, named);
+        expect_shows(fitted(screen, size), size);
+        ::kill(program_->pid(), SIGTERM);
+        EXPECT_EQ(program_->wait_for_exit(kPatience), 128 + SIGTERM) << named << ": " << err();
+    }
+    window_->destroy();  // so that the root shows only what the program draws
+    start({"--root", "--autoplay", "3600"});
+    expect_shows(fitted(screen, {2304, 1728}), {2304, 1728}, window_->root());
+}
+
+TEST_F(ForeignWindowTest, SaysSoWhenTheWindowDoesNotExist) {
+    start({"--window-id", "0x7ffffff"});
+    EXPECT_EQ(program_->wait_for_exit(kPatience), 1);
+    EXPECT_EQ(err(), "quovendral: there is no window 0x7ffffff on the display\n");
+}
+
+// A value of XSCREENSAVER_WINDOW that is no window's number is refused before anything
+// starts, display or not.
+TEST(ScreensaverEnvironment, RefusesABadDaemonWindow) {
+    const TempDir dir;
+    for (const char* value : {"", "zz", "0x", "12 ", "-5", "0", "0x1g", "99999999999"}) {
+        ProcessOptions options;
+        options.environment = {{"XSCREENSAVER_WINDOW", value}, {"DISPLAY", std::nullopt}};
+        const ProcessResult result = run_quovendral({"--root"}, dir, options);
+        EXPECT_EQ(result.exit_code, 2) << value;
+        EXPECT_EQ(result.err,
+                  "quovendral: XSCREENSAVER_WINDOW must be a window's number, decimal or 0x "
+                  "hexadecimal, not '" +
+                      std::string(value) + "'\n")
+            << value;
+    }
 }
 
 struct Pace {
@@ -256,7 +306,7 @@ class SigtermTest : public ForeignWindowTest, public testing::WithParamInterface
 
 TEST_P(SigtermTest, EndsTheRunAtOnce) {
     open_window({300, 200});
-    start(GetParam().args);
+    start_on_window(GetParam().args);
     ASSERT_TRUE(wait_for_drawing()) << err();
     std::this_thread::sleep_for(GetParam().after);
     ASSERT_TRUE(program_->running()) << err();

@@ -26,6 +26,10 @@ OwnWindow::~OwnWindow() {
     XCloseDisplay(connection_->display);
 }
 
+unsigned long OwnWindow::root() const {
+    return DefaultRootWindow(connection_->display);
+}
+
 void OwnWindow::resize(int width, int height) {
     XResizeWindow(connection_->display, window_, unsigned(width), unsigned(height));
     XSync(connection_->display, False);

@@ -17,6 +17,8 @@ class OwnWindow {
     OwnWindow& operator=(const OwnWindow&) = delete;
 
     unsigned long id() const { return window_; }
+    // The root window of its screen.
+    unsigned long root() const;
 
     void resize(int width, int height);
     void destroy();
