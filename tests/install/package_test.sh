@@ -37,6 +37,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 for library in libc6 libx11-6 libxext6 libpng; do
     field Depends | grep -q "$library" || fail "Depends lacks $library: $(field Depends)"
 done
+field Suggests | grep -q xscreensaver || fail "Suggests lacks xscreensaver: $(field Suggests)"
 ! field Depends | grep -qi sdl || fail "Depends names SDL: $(field Depends)"
 
 # The packaged program, run from the unpacked tree, draws exactly what the tested one does.
