@@ -38,6 +38,14 @@ constexpr auto kPatience = 30s;
 // What the test's window shows where nobody draws: not black, so that the program's black
 // around the picture is seen to be its own.
 constexpr std::uint32_t kBackground = 0x405060;
+// How soon SIGTERM ends the run: the screensaver daemon's limit. The signal is taken at the
+// next frame at the latest; the unoptimized sanitizer build takes about 150 ms for one
+// frame that area-averages the whole screen, so it is given more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kPromptly = 500ms;
+#else
+constexpr auto kPromptly = 100ms;
+#endif
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
@@ -315,7 +323,7 @@ TEST_P(SigtermTest, EndsTheRunAtOnce) {
     const std::optional<int> code = program_->wait_for_exit(kPatience);
     const auto took = std::chrono::steady_clock::now() - sent;
     EXPECT_EQ(code, 128 + SIGTERM) << err();
-    EXPECT_LT(took, 100ms);
+    EXPECT_LT(took, kPromptly);
 }
 
 INSTANTIATE_TEST_SUITE_P(
