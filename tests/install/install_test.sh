@@ -80,6 +80,21 @@ given="$(grep -o 'arg[-a-z]*="[^"]*"' "$config" | grep -o -- '--[a-z-]\+' | sort
 for option in $given; do
     echo "$options" | grep -qx -- "$option" || fail "$config gives $option, which --help does not list"
 done
+# Each slider's ends and default, written as the settings write them (four decimals at
+# most, trailing zeros dropped), are values the program takes.
+sliders="$(tr '\n' ' ' <"$config" | grep -o '<number [^>]*>' |
+    sed 's/.*arg="\([^ "]*\) %".*low="\([^"]*\)".*high="\([^"]*\)".*default="\([^"]*\)".*/\1 \2 \3 \4/')"
+[ -n "$sliders" ] || fail "$config has no sliders"
+while read -r arg low high default; do
+    for value in "$low" "$high" "$default"; do
+        case "$value" in
+            *.*) written="$(printf '%.4f' "$value" | sed 's/0*$//; s/\.$//')" ;;
+            *) written="$value" ;;
+        esac
+        "$root/bin/quovendral" "$arg" "$written" --version >/dev/null 2>"$scratch/slider.txt" ||
+            fail "$config: $arg $written is refused: $(cat "$scratch/slider.txt")"
+    done
+done <<<"$sliders"
 link="$root/libexec/xscreensaver/quovendral"
 [ -L "$link" ] && [ "$(realpath "$link")" = "$(realpath "$root/bin/quovendral")" ] ||
     fail "$link is not a link to bin/quovendral"
