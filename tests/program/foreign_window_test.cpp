@@ -229,6 +229,9 @@ TEST_P(ForeignWindowSizeTest, ShowsTheScreenFittedAndFollowsTheWindowsSize) {
         window_->resize(size.width, size.height);
         expect_shows(fitted(screen, size), size);
     }
+    // Uncovered, the window is drawn again without waiting for the next figure.
+    window_->remap();
+    expect_shows(fitted(screen, first), first);
     window_->destroy();
     EXPECT_EQ(program_->wait_for_exit(kPatience), 0) << err();
     EXPECT_EQ(err(), "");

@@ -35,6 +35,12 @@ void OwnWindow::resize(int width, int height) {
     XSync(connection_->display, False);
 }
 
+void OwnWindow::remap() {
+    XUnmapWindow(connection_->display, window_);
+    XMapWindow(connection_->display, window_);
+    XSync(connection_->display, False);
+}
+
 void OwnWindow::destroy() {
     XDestroyWindow(connection_->display, window_);
     XSync(connection_->display, False);

@@ -21,6 +21,9 @@ class OwnWindow {
     unsigned long root() const;
 
     void resize(int width, int height);
+    // Unmaps the window and maps it again: Xvfb keeps no backing store, so what it showed
+    // is lost until whoever draws there draws it again.
+    void remap();
     void destroy();
 
     // How many windows the root has: this one, and any other client's.
