@@ -169,7 +169,7 @@ class ForeignWindowTest : public testing::Test {
     std::string err() const { return read_text(dir_.path() / "stderr.txt"); }
 
     std::vector<std::uint32_t> grab(std::optional<unsigned long> id = std::nullopt) const {
-        return X11Window::with_id(server_->display(), id.value_or(window_->id())).grab();
+        return X11Window::with_id(server_->display(), id ? *id : window_->id()).grab();
     }
 
     // Waits until the test's window (or window `id`) shows `expected` at `size`; fails
@@ -278,6 +278,20 @@ TEST_F(ForeignWindowTest, RootDrawsOnTheDaemonsWindowOrTheRoot) {
     window_->destroy();  // so that the root shows only what the program draws
     start({"--root", "--autoplay", "3600"});
     expect_shows(fitted(screen, {2304, 1728}), {2304, 1728}, window_->root());
+}
+
+// The X server going away is not the window's end: the run ends as the display lost.
+TEST_F(ForeignWindowTest, EndsWithThreeWhenTheDisplayIsLost) {
+    const IndexedImage screen = headless_screen();
+    // On the root window, so that the test holds no connection of its own to lose.
+    open_window({300, 200});
+    const unsigned long root = window_->root();
+    window_.reset();
+    start({"--root", "--autoplay", "3600"});
+    expect_shows(fitted(screen, {2304, 1728}), {2304, 1728}, root);
+    server_->kill();
+    EXPECT_EQ(program_->wait_for_exit(kPatience), 3) << err();
+    EXPECT_EQ(err(), "quovendral: the display was lost; ending the run\n");
 }
 
 TEST_F(ForeignWindowTest, SaysSoWhenTheWindowDoesNotExist) {
