@@ -730,6 +730,22 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, SmallDesktopTest, testing::Bool(),
                              return info.param ? "Openbox" : "NoWindowManager";
                          });
 
+TEST_F(WindowTest, FitsTheWorkAreaThatTheDesktopGives) {
+    // Panels above and below leave 600 rows of the 1024: the window is the largest of the
+    // screen's shape that fits there, in the middle of it.
+    ASSERT_TRUE(
+        X11Window::set_root_cardinals(server_->display(), "_NET_WORKAREA", {0, 100, 1280, 600}));
+    const IndexedImage menu = headless_screenshot("", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    expect_window_shows_scaled(menu, std::pair(800, 600));
+    const auto placed = window_->placement();
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->x, 240);
+    EXPECT_EQ(placed->y, 100);
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
 TEST_F(WindowTest, HasTheDesktopEntrysIconAndClass) {
     ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
     const std::vector<long> icon = window_->cardinals("_NET_WM_ICON");

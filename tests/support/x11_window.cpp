@@ -242,6 +242,18 @@ std::vector<long> X11Window::root_cardinals(const std::string& property) const {
     return read_cardinals(display.get(), DefaultRootWindow(display.get()), property);
 }
 
+bool X11Window::set_root_cardinals(const std::string& display_name, const std::string& property,
+                                   const std::vector<long>& values) {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_name.c_str()));
+    if (!display) return false;
+    XChangeProperty(display.get(), DefaultRootWindow(display.get()),
+                    XInternAtom(display.get(), property.c_str(), False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
+                    int(values.size()));
+    XSync(display.get(), False);
+    return true;
+}
+
 std::vector<std::string> X11Window::wm_class() const {
     const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
     if (!display) return {};

@@ -76,6 +76,10 @@ class X11Window {
     // when it has none.
     std::vector<long> cardinals(const std::string& property) const;
     std::vector<long> root_cardinals(const std::string& property) const;
+    // Sets such a property of the root window of `display`, as a window manager sets its
+    // work area.
+    static bool set_root_cardinals(const std::string& display, const std::string& property,
+                                   const std::vector<long>& values);
 
     // The window's WM_CLASS: its instance name and its class.
     std::vector<std::string> wm_class() const;

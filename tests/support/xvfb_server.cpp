@@ -62,10 +62,12 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int width, int height, std::string
     Pipe pipe;
     ProcessOptions options;
     // Xvfb picks a free display number and writes it to the pipe once it accepts clients.
+    // It keeps what the test set on the root window (a work area) when the test's own
+    // client goes: no reset when the last client leaves.
     options.argv = {
         "Xvfb",      "-displayfd", std::to_string(pipe.write_end()),
         "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-        "-nolisten", "tcp"};
+        "-nolisten", "tcp",        "-noreset"};
     std::unique_ptr<ChildProcess> process;
     try {
         process = std::make_unique<ChildProcess>(options);
