@@ -1,12 +1,11 @@
 // The screen on a window that another program owns (a screensaver daemon's, or the root
-// window). The program only draws there: it asks for no input, so the keyboard and the
-// mouse stay with whoever owns them, only for the window's size, its exposure and its end.
+// window). The program only draws there: it asks for the window's size, its exposure and
+// its end, never for its input, so the keyboard and the mouse stay with whoever owns them.
 // The screen shows as in a window of the program's own (X11ScreenView): at the largest whole
 // scale that fits, or area-averaged where even its own size does not, centred on black, and
 // drawn afresh when the window's size changes. The window's destruction ends the run as
 // closing a window does.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
