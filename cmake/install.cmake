@@ -29,6 +29,19 @@ endif()
 
 install(TARGETS quovendral RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The screensaver: its description for the X screensaver daemon and its settings, and the
+# program where the daemon looks for the programs it starts, as a link to the one in bin/
+# (which finds its window module from where it really is).
+set(QUOVENDRAL_SCREENSAVER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver CACHE STRING
+    "Where the X screensaver daemon looks for its programs, relative to the prefix")
+install(FILES ${PROJECT_SOURCE_DIR}/data/xscreensaver/quovendral.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+file(RELATIVE_PATH screensaver_link_target /${QUOVENDRAL_SCREENSAVER_DIR}
+     /${CMAKE_INSTALL_BINDIR}/quovendral)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screensaver)
+file(CREATE_LINK ${screensaver_link_target} ${PROJECT_BINARY_DIR}/screensaver/quovendral SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/screensaver/quovendral DESTINATION ${QUOVENDRAL_SCREENSAVER_DIR})
+
 # The manual page and changelog, compressed for the package (gzip -n: no name, no time,
 # so the same sources give the same bytes).
 function(quovendral_gzip source output)

@@ -277,6 +277,7 @@ void Session::say(std::string_view line) {
 void Session::show_activity(Activity activity, std::string_view figure) {
     // A figure being drawn is on the screen when the program next reads a key.
     figure_shown_ = activity != Activity::Selected;
+    if (activity != Activity::Selected) figure_ = figure;
     if (backend_) backend_->show_activity(activity, figure);
 }
 
@@ -302,7 +303,7 @@ void Session::take_events(const std::vector<InputEvent>& events) {
                 set_speed(speed_.faster());
                 break;
             case InputEvent::Kind::SavePicture:
-                if (config_.save_picture) config_.save_picture(screen);
+                save_picture();
                 break;
             case InputEvent::Kind::MouseButton:
             case InputEvent::Kind::AutoplayOff:
@@ -313,6 +314,12 @@ void Session::take_events(const std::vector<InputEvent>& events) {
                 break;
         }
     }
+}
+
+void Session::save_picture() {
+    if (!config_.save_picture) return;
+    const std::optional<std::string> name = config_.save_picture(screen, figure_);
+    if (name && backend_) backend_->show_saved(*name);
 }
 
 void Session::poll_events() {

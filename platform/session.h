@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/activity.h"
@@ -45,8 +46,11 @@ struct SessionConfig {
     double speed = 1.0;
     // Takes the frames of an animated recording of the run; null: none.
     Recording* recording = nullptr;
-    // Keeps a picture of the screen when the user asks for one; null: not offered.
-    std::function<void(const Framebuffer& screen)> save_picture;
+    // Keeps a picture of the screen when the user asks for one, named after `figure` (the
+    // figure drawn or drawing; empty before any); returns the name it was given, none when
+    // it could not be saved. Null: not offered.
+    std::function<std::optional<std::string>(const Framebuffer& screen, std::string_view figure)>
+        save_picture;
     // Plays the menu by itself once the key script has run out, each finished figure kept
     // this long: one round without an interactive display, with one until the user
     // presses a key or a mouse button. None: no autoplay at the start. Autoplay started
@@ -102,6 +106,8 @@ class Session {
   private:
     void take_events(const std::vector<InputEvent>& events);
     void poll_events();
+    // Keeps the screen as the user asked, and says so on the display.
+    void save_picture();
     void check_interrupt();
     [[noreturn]] void break_program();
     void trace_failed(int error);
@@ -143,6 +149,7 @@ class Session {
     std::optional<RecordingTimeline> timeline_;  // with a recording
     std::optional<Autoplay> autoplay_;           // from graphics mode on, when asked for
     bool figure_shown_ = false;                  // the screen shows a figure, not the menu alone
+    std::string figure_;  // the figure drawn or drawing; empty before the first
 };
 
 }  // namespace qv

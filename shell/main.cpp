@@ -1,8 +1,12 @@
 // quovendral: the line-art demo. Parses the options, prepares the platform and runs the
 // program exactly as it always ran: graphics mode, the menu, the figures.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "platform/io/run_outputs.h"
 #include "platform/message.h"
 #include "platform/session.h"
+#include "platform/shown_text.h"
 #include "shell/options.h"
 #include "shell/program.h"
 
@@ -19,7 +24,22 @@ namespace {
 
 constexpr std::string_view kVersion = "quovendral 1.0.0";
 
-qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& outputs) {
+// The window to draw on: none (a window of the program's own), --window-id's, or with
+// --root the screensaver daemon's (XSCREENSAVER_WINDOW) or else the root window.
+qv::Expected<std::optional<std::uint64_t>> window_to_draw_on(const qv::Options& options) {
+    if (options.window_id) return options.window_id;
+    if (!options.root) return std::nullopt;
+    const char* const daemon_window = std::getenv("XSCREENSAVER_WINDOW");
+    if (daemon_window == nullptr) return qv::kRootWindow;
+    if (const auto id = qv::parse_window_id(daemon_window)) return id;
+    return qv::Failure{
+        "XSCREENSAVER_WINDOW must be a window's number, decimal or 0x "
+        "hexadecimal, not '" +
+        qv::shown(daemon_window) + "'"};
+}
+
+qv::SessionConfig session_config(const qv::Options& options, std::optional<std::uint64_t> draw_on,
+                                 qv::RunOutputs& outputs) {
     qv::SessionConfig config;
     config.script = qv::start_script(options);
     config.speed = options.speed;
@@ -30,8 +50,11 @@ qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& out
     // A picture never takes a name that one of the run's outputs will write.
     std::vector<std::filesystem::path> outputs_named{options.screenshot, options.record};
     if (options.trace != "-") outputs_named.emplace_back(options.trace);
-    config.save_picture = [outputs_named](const qv::Framebuffer& screen) {
-        qv::save_numbered_picture(screen, ".", stderr, outputs_named);
+    config.save_picture = [outputs_named](const qv::Framebuffer& screen,
+                                          std::string_view figure) -> std::optional<std::string> {
+        const auto saved = qv::save_picture(screen, figure, ".", stderr, outputs_named);
+        if (!saved) return std::nullopt;
+        return saved->filename().string();
     };
     config.on_end = [&outputs](int code, const qv::Framebuffer* screen) {
         return outputs.finish(code, screen);
@@ -39,11 +62,12 @@ qv::SessionConfig session_config(const qv::Options& options, qv::RunOutputs& out
     if (options.headless) {
         config.open_backend = [] { return qv::make_headless_backend(); };
     } else {
-        config.open_backend = [scale = options.scale] {
+        config.open_backend = [scale = options.scale, draw_on] {
             // A broken display connection ends the run from inside the call that found
             // out, as closing the window would, with exit code 3.
-            return qv::open_display(
-                {.scale = scale, .display_lost = [] { qv::Session::current().end(3); }});
+            return qv::open_display({.scale = scale,
+                                     .display_lost = [] { qv::Session::current().end(3); },
+                                     .draw_on = draw_on});
         };
     }
     return config;
@@ -69,6 +93,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const auto draw_on = window_to_draw_on(options);
+    if (const auto* failure = std::get_if<qv::Failure>(&draw_on)) {
+        qv::say_message(failure->message);
+        return 2;
+    }
+
     auto opened = qv::RunOutputs::open(
         {.screenshot = options.screenshot, .trace = options.trace, .record = options.record});
     if (const auto* failure = std::get_if<qv::Failure>(&opened)) {
@@ -78,6 +108,7 @@ int main(int argc, char** argv) {
     auto& outputs = *std::get<std::unique_ptr<qv::RunOutputs>>(opened);
 
     qv::install_interrupt_handler();
-    qv::Session session(session_config(options, outputs));
+    qv::Session session(
+        session_config(options, std::get<std::optional<std::uint64_t>>(draw_on), outputs));
     session.end(qv::RunProgram());
 }

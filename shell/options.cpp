@@ -17,6 +17,8 @@ namespace {
 constexpr int kMaxScale = 8;
 constexpr double kMinAutoplaySeconds = 0.1;
 constexpr double kMaxAutoplaySeconds = 3600;
+// How long each figure stays when drawing on another program's window without --autoplay.
+constexpr double kScreensaverAutoplaySeconds = 5;
 
 Failure error(std::string_view what) {
     return {std::string(what) + " (see 'quovendral --help')"};
@@ -86,6 +88,15 @@ std::optional<double> parse_seconds(std::string_view text) {
     return value;
 }
 
+// A whole number in `base` from the digits of `text` alone (no sign, no spaces).
+std::optional<std::uint64_t> parse_digits(std::string_view text, int base) {
+    std::uint64_t value = 0;
+    const auto* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
+    return value;
+}
+
 // The menu index of a figure named in any mix of cases.
 std::optional<std::size_t> find_figure(std::string_view name) {
     const auto found =
@@ -149,6 +160,13 @@ std::optional<Failure> take_scale(std::string_view value, Options& options) {
     return std::nullopt;
 }
 
+std::optional<Failure> take_window_id(std::string_view value, Options& options) {
+    options.window_id = parse_window_id(value);
+    if (options.window_id) return std::nullopt;
+    return error("--window-id takes a window's number, decimal or 0x hexadecimal, not '" +
+                 shown(value) + "'");
+}
+
 // Takes an option's value into the options, or says why it cannot.
 using TakeValue = std::optional<Failure> (*)(std::string_view value, Options& options);
 
@@ -197,6 +215,14 @@ constexpr OptionSpec kOptions[] = {
      "Enter, and so on; headless one round of the ten figures, in the\n"
      "window until a key or mouse button is pressed",
      take_autoplay},
+    {"--root", "",
+     "draw on the screen's root window, or on the screensaver daemon's\n"
+     "window when XSCREENSAVER_WINDOW names one; implies --autoplay 5",
+     &Options::root},
+    {"--window-id", "ID",
+     "draw on the X window ID (decimal or 0x hexadecimal) of another\n"
+     "program; implies --autoplay 5",
+     take_window_id},
     {"--help", "", "show this help and exit", &Options::help, "-h"},
     {"--version", "", "show the version and exit", &Options::version},
 };
@@ -247,8 +273,9 @@ Options:
 
 constexpr std::string_view kUsageEnd = R"(
 In the window: F11 or Alt+Enter toggles fullscreen, Ctrl+F11 halves the speed,
-Ctrl+F12 doubles it, Ctrl+F5 saves the screen as quovendral-NNN.png in the current
-directory, Ctrl+Pause is Ctrl-Break.
+Ctrl+F12 doubles it, Ctrl+F5 saves the screen in the current directory as
+quovendral-FIGURE.png (quovendral-rose.png, quovendral-menu.png before any figure;
+quovendral-rose-2.png where that is taken), Ctrl+Pause is Ctrl-Break.
 
 Exit status: 0 after Esc, at the end of a headless key script or when the window is
 closed; 1 when graphics mode cannot be opened; 2 for bad options or an output file that
@@ -283,7 +310,22 @@ Expected<Options> parse_options(std::span<const std::string_view> args) {
             return error("unexpected argument '" + shown(name) + "'");
         }
     }
+    if (options.root && options.window_id)
+        return error("--root and --window-id exclude each other");
+    if ((options.root || options.window_id) && options.headless) {
+        return error("--headless draws on no window; --root and --window-id draw on one");
+    }
+    if ((options.root || options.window_id) && !options.autoplay) {
+        options.autoplay = kScreensaverAutoplaySeconds;
+    }
     return options;
+}
+
+std::optional<std::uint64_t> parse_window_id(std::string_view text) {
+    const bool hexadecimal = text.starts_with("0x") || text.starts_with("0X");
+    const auto value = hexadecimal ? parse_digits(text.substr(2), 16) : parse_digits(text, 10);
+    if (!value || *value == 0 || *value > 0xffffffffu) return std::nullopt;
+    return value;
 }
 
 std::vector<ScriptKey> start_script(const Options& options) {

@@ -69,12 +69,17 @@ std::uint32_t rounded_average(const Lanes& sums, const Divider& divide) {
            divide.rounded(lane(sums.even, 1)) << 16 | divide.rounded(lane(sums.odd, 1)) << 24;
 }
 
-// The core: `read_row(y, row)` puts source row y into `row`.
+// The core: `read_row(y, begin, end, row)` puts the pixels begin to end (not included) of
+// source row y into the same places of `row`; only the columns under the part are read.
 void scale_rows(int width, int height,
-                const std::function<void(int, std::span<std::uint32_t>)>& read_row,
+                const std::function<void(int, int, int, std::span<std::uint32_t>)>& read_row,
                 const PixelTarget& target, const Rect& part) {
+    if (part.empty()) return;
     const Footprints columns = footprints(width, target.width);
     const Footprints rows = footprints(height, target.height);
+    const std::size_t last = std::size_t(part.x + part.w - 1);
+    const int begin = columns.first[std::size_t(part.x)];
+    const int end = columns.first[last] + columns.count[last];
     const Divider divide(std::uint64_t(width) * std::uint64_t(height));
     std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
     std::vector<Lanes> spread_row(static_cast<std::size_t>(width));
@@ -89,8 +94,9 @@ void scale_rows(int width, int height,
             const int source_y = rows.first[std::size_t(y)] + k;
             const std::uint64_t down = rows.weights[rows.offset[std::size_t(y)] + std::size_t(k)];
             if (source_y != row_in_across) {
-                read_row(source_y, row);
-                std::transform(row.begin(), row.end(), spread_row.begin(), spread);
+                read_row(source_y, begin, end, row);
+                std::transform(row.begin() + begin, row.begin() + end, spread_row.begin() + begin,
+                               spread);
                 for (int i = 0; i < part.w; ++i) {
                     const std::size_t x = std::size_t(part.x + i);
                     const Lanes* from = &spread_row[std::size_t(columns.first[x])];
@@ -131,24 +137,32 @@ void scale_by_area(const PixelSource& source, const PixelTarget& target) {
 void scale_part_by_area(const PixelSource& source, const PixelTarget& target, const Rect& part) {
     scale_rows(
         source.width, source.height,
-        [&](int y, std::span<std::uint32_t> row) {
-            const auto from = source.pixels.subspan(std::size_t(y) * std::size_t(source.width),
-                                                    std::size_t(source.width));
-            std::copy(from.begin(), from.end(), row.begin());
+        [&](int y, int begin, int end, std::span<std::uint32_t> row) {
+            const auto from = source.pixels.subspan(
+                std::size_t(y) * std::size_t(source.width) + std::size_t(begin),
+                std::size_t(end - begin));
+            std::copy(from.begin(), from.end(), row.begin() + begin);
         },
         target, intersect(part, whole(target)));
 }
 
 void scale_screen_by_area(const Framebuffer& screen, const std::array<std::uint32_t, 256>& texels,
                           const PixelTarget& target) {
+    scale_screen_part_by_area(screen, texels, target, whole(target));
+}
+
+void scale_screen_part_by_area(const Framebuffer& screen,
+                               const std::array<std::uint32_t, 256>& texels,
+                               const PixelTarget& target, const Rect& part) {
     scale_rows(
         screen.width(), screen.height(),
-        [&](int y, std::span<std::uint32_t> row) {
-            const auto indices = screen.row(y);
-            std::transform(indices.begin(), indices.end(), row.begin(),
+        [&](int y, int begin, int end, std::span<std::uint32_t> row) {
+            const auto indices =
+                screen.row(y).subspan(std::size_t(begin), std::size_t(end - begin));
+            std::transform(indices.begin(), indices.end(), row.begin() + begin,
                            [&](std::uint8_t index) { return texels[index]; });
         },
-        target, whole(target));
+        target, intersect(part, whole(target)));
 }
 
 Rect shown_part(const Rect& area, int width, int height, const PixelTarget& target) {

@@ -37,5 +37,8 @@ Rect shown_part(const Rect& area, int width, int height, const PixelTarget& targ
 // The same for the screen, its colour indices converted through `texels` first.
 void scale_screen_by_area(const Framebuffer& screen, const std::array<std::uint32_t, 256>& texels,
                           const PixelTarget& target);
+void scale_screen_part_by_area(const Framebuffer& screen,
+                               const std::array<std::uint32_t, 256>& texels,
+                               const PixelTarget& target, const Rect& part);
 
 }  // namespace qv

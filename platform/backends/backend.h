@@ -79,6 +79,10 @@ class Backend {
     // the title shows the speed again.
     virtual void show_autoplay(bool playing) { (void)playing; }
 
+    // Says for a while where the user sees it that the screen was saved as `name`: the
+    // window's title reads "quovendral — saved NAME" for about two seconds.
+    virtual void show_saved(std::string_view name) { (void)name; }
+
     // Says what the program is doing (a figure selected, drawing, drawn) where the user
     // hears or sees it: the page's live region and title.
     virtual void show_activity(Activity activity, std::string_view figure) {

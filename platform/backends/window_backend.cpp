@@ -1,6 +1,7 @@
-// The interactive display on a desktop: one X window that shows the 1024 x 768 screen
-// scaled by a whole number without smoothing, centred on black, and turns the keyboard into
-// the codes a DOS keyboard reader returns. It talks to the X server itself, over one
+// The interactive display on a desktop: one X window that shows the 1024 x 768 screen at
+// the largest whole scale its size allows without smoothing, or area-averaged where the
+// window is smaller than the screen, centred on black (X11ScreenView), and turns the
+// keyboard into the codes a DOS keyboard reader returns. It talks to the X server itself, over one
 // connection: the picture goes through an image in shared memory, and only the part of
 // the screen that the drawing touched since the last frame is converted and sent. Keys
 // come from the layout's key symbols (no input method). Waiting blocks on the connection
@@ -18,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,10 +30,12 @@
 #include <vector>
 
 #include "platform/backends/display.h"
-#include "platform/backends/scaled_picture.h"
+#include "platform/backends/foreign_window.h"
+#include "platform/backends/screen_view.h"
+#include "platform/backends/window_icon.h"
 #include "platform/backends/window_keys.h"
 #include "platform/backends/window_module.h"
-#include "platform/backends/x11_picture.h"
+#include "platform/backends/x11_screen_view.h"
 #include "platform/backends/x11_watch.h"
 #include "platform/message.h"
 
@@ -84,30 +88,34 @@ struct Atoms {
     Atom net_supporting_wm_check = None;
     Atom net_workarea = None;
     Atom net_wm_pid = None;
+    Atom net_wm_icon = None;
+    Atom net_frame_extents = None;
+    Atom net_request_frame_extents = None;
 
     explicit Atoms(Display* display) {
-        std::array<char*, 9> names{
-            const_cast<char*>("WM_PROTOCOLS"),
-            const_cast<char*>("WM_DELETE_WINDOW"),
-            const_cast<char*>("_NET_WM_NAME"),
-            const_cast<char*>("UTF8_STRING"),
-            const_cast<char*>("_NET_WM_STATE"),
-            const_cast<char*>("_NET_WM_STATE_FULLSCREEN"),
-            const_cast<char*>("_NET_SUPPORTING_WM_CHECK"),
-            const_cast<char*>("_NET_WORKAREA"),
-            const_cast<char*>("_NET_WM_PID"),
+        std::array<const char*, 12> names{
+            "WM_PROTOCOLS",
+            "WM_DELETE_WINDOW",
+            "_NET_WM_NAME",
+            "UTF8_STRING",
+            "_NET_WM_STATE",
+            "_NET_WM_STATE_FULLSCREEN",
+            "_NET_SUPPORTING_WM_CHECK",
+            "_NET_WORKAREA",
+            "_NET_WM_PID",
+            "_NET_WM_ICON",
+            "_NET_FRAME_EXTENTS",
+            "_NET_REQUEST_FRAME_EXTENTS",
         };
-        std::array<Atom, 9> atoms{};
-        XInternAtoms(display, names.data(), int(names.size()), False, atoms.data());
-        wm_protocols = atoms[0];
-        wm_delete_window = atoms[1];
-        net_wm_name = atoms[2];
-        utf8_string = atoms[3];
-        net_wm_state = atoms[4];
-        net_wm_state_fullscreen = atoms[5];
-        net_supporting_wm_check = atoms[6];
-        net_workarea = atoms[7];
-        net_wm_pid = atoms[8];
+        std::array<Atom, 12> atoms{};
+        XInternAtoms(display, const_cast<char**>(names.data()), int(names.size()), False,
+                     atoms.data());
+        for (Atom* const atom :
+             {&wm_protocols, &wm_delete_window, &net_wm_name, &utf8_string, &net_wm_state,
+              &net_wm_state_fullscreen, &net_supporting_wm_check, &net_workarea, &net_wm_pid,
+              &net_wm_icon, &net_frame_extents, &net_request_frame_extents}) {
+            *atom = atoms[std::size_t(atom - &wm_protocols)];
+        }
     }
 };
 
@@ -143,18 +151,68 @@ Rect usable_area(Display* display, const Atoms& atoms) {
     return work.empty() ? whole : work;
 }
 
-// The scale asked for, lowered to what fits (saying so), or the largest that fits.
-int window_scale(int asked, const Rect& usable) {
-    const int fits = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
-    if (asked <= 0) return fits;
-    if (asked > fits) {
-        std::array<char, 80> line{};
-        std::snprintf(line.data(), line.size(), "--scale %d does not fit the desktop; using %d",
-                      asked, fits);
-        say_message(line.data());
-        return fits;
+bool has_window_manager(Display* display, const Atoms& atoms) {
+    return !read_property(display, DefaultRootWindow(display), atoms.net_supporting_wm_check,
+                          XA_WINDOW, 1)
+                .empty();
+}
+
+// The widths of the window manager's frame around the window: left, right, top, bottom.
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+// How long a window manager is given to say how large its frame will be.
+constexpr std::uint64_t kFrameExtentsWaitMs = 500;
+
+// Asks the window manager, if any, how large its frame around the unmapped window will be,
+// so that the frame can be fitted too (none when it does not say).
+FrameExtents frame_extents(Display* display, const Atoms& atoms, Window window) {
+    if (!has_window_manager(display, atoms)) return {};
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atoms.net_request_frame_extents;
+    event.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    const std::uint64_t until = monotonic_ms() + kFrameExtentsWaitMs;
+    for (;;) {
+        XSync(display, False);
+        const std::vector<long> extents =
+            read_property(display, window, atoms.net_frame_extents, XA_CARDINAL, 4);
+        if (extents.size() == 4) {
+            return {int(extents[0]), int(extents[1]), int(extents[2]), int(extents[3])};
+        }
+        if (monotonic_ms() >= until) return {};
+        usleep(10000);
     }
-    return asked;
+}
+
+// The window's size: the scale asked for, lowered to what fits (saying so), or the largest
+// whole scale that fits; where even the screen's own size does not fit, the largest size
+// of its shape that does.
+Size window_size(int asked, int usable_width, int usable_height) {
+    const int fits = std::min(usable_width / kScreenWidth, usable_height / kScreenHeight);
+    int scale = asked <= 0 ? fits : asked;
+    if (asked > fits) {
+        // snprintf rather than std::to_string, which would add to the module's exports.
+        std::array<char, 96> line{};
+        if (fits >= 1) {
+            std::snprintf(line.data(), line.size(), "--scale %d does not fit the desktop; using %d",
+                          asked, fits);
+        } else {
+            std::snprintf(line.data(), line.size(),
+                          "--scale %d does not fit the desktop; showing the screen smaller", asked);
+        }
+        say_message(line.data());
+        scale = fits;
+    }
+    if (scale >= 1) return {scale * kScreenWidth, scale * kScreenHeight};
+    return fit_shape(usable_width, usable_height, kScreenWidth, kScreenHeight);
 }
 
 // One display frame of the monitor that shows the point, as RandR reports its mode.
@@ -219,6 +277,9 @@ void drain(int fd) {
     }
 }
 
+// How long the title says that a picture was saved.
+constexpr std::uint64_t kSavedTitleMs = 2000;
+
 class WindowBackend final : public Backend {
   public:
     WindowBackend(std::unique_ptr<X11Watch> watch, std::unique_ptr<ServerConnection> connection,
@@ -228,9 +289,8 @@ class WindowBackend final : public Backend {
           connection_(std::move(connection)),
           display_(connection_->get()),
           atoms_(atoms),
-          visual_(visual),
           window_(window),
-          gc_(XCreateGC(display_, window, 0, nullptr)),
+          view_(display_, visual.visual, visual.depth, window, geometry.w, geometry.h),
           x_(geometry.x),
           y_(geometry.y),
           width_(geometry.w),
@@ -244,12 +304,10 @@ class WindowBackend final : public Backend {
     // about to end: it is left as it is.
     ~WindowBackend() override {
         if (watch_->broken()) {
-            (void)picture_.release();
+            view_.abandon();
             connection_->abandon();
             return;
         }
-        picture_.reset();
-        XFreeGC(display_, gc_);
         if (!gone_) XDestroyWindow(display_, window_);
     }
     WindowBackend(const WindowBackend&) = delete;
@@ -258,25 +316,13 @@ class WindowBackend final : public Backend {
     bool interactive() const override { return true; }
 
     void present(const Framebuffer& screen) override {
-        TouchedArea touched = screen.take_touched();
-        if (gone_) return;
-        if (screen.width() != screen_width_ || screen.height() != screen_height_) {
-            screen_width_ = screen.width();
-            screen_height_ = screen.height();
-            picture_.reset();
+        if (gone_) {
+            (void)screen.take_touched();
+            return;
         }
         if (!mapped_) show_first();
-        if (!place()) return;
-        if (!picture_filled_) {
-            touched = {0, 0, screen_width_ - 1, screen_height_ - 1};
-            picture_filled_ = true;
-        }
-        touched = clip(touched);
-        if (touched.empty()) return;
-        const Rect area{touched.left, touched.top, touched.right - touched.left + 1,
-                        touched.bottom - touched.top + 1};
-        send(draw_scaled(screen, area, picture_->texels(), picture_->pixels(),
-                         {0, 0, placement_.scale}));
+        refresh_title();
+        view_.present(screen);
     }
 
     void poll(std::vector<InputEvent>& events) override {
@@ -294,6 +340,14 @@ class WindowBackend final : public Backend {
         poll(events);
     }
 
+    void wait_until(std::uint64_t deadline_ms, std::vector<InputEvent>& events) override {
+        const std::uint64_t now = now_ms();
+        if (!gone_ && XPending(display_) == 0 && now < deadline_ms) {
+            block(int(std::min<std::uint64_t>(deadline_ms - now, kLongestBlockMs)));
+        }
+        poll(events);
+    }
+
     void sleep_until(std::uint64_t deadline_ms) override {
         for (std::uint64_t now = now_ms(); now < deadline_ms; now = now_ms()) {
             // Events that come meanwhile stay in the connection's queue for the next poll;
@@ -307,28 +361,53 @@ class WindowBackend final : public Backend {
     std::uint64_t frame_ms() const override { return frame_ms_; }
 
     void show_speed(std::string_view speed) override {
-        title_ = "quovendral — speed " + std::string(speed);
-        if (mapped_ && !gone_) set_title();
+        speed_title_ = "quovendral — speed " + std::string(speed);
+        refresh_title();
+    }
+
+    void show_autoplay(bool playing) override {
+        autoplay_ = playing;
+        refresh_title();
+    }
+
+    void show_saved(std::string_view name) override {
+        saved_title_ = "quovendral — saved " + std::string(name);
+        saved_until_ms_ = now_ms() + kSavedTitleMs;
+        refresh_title();
     }
 
   private:
-    // Blocks until the server sends something, a signal arrives, or `timeout_ms` passes
-    // (-1: no limit). True when a signal arrived.
-    bool block(int timeout_ms) {
-        XFlush(display_);
-        std::array<pollfd, 2> fds{{{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}}};
-        const nfds_t count = wake_fd_ >= 0 ? 2 : 1;
-        if (::poll(fds.data(), count, timeout_ms) <= 0) return false;
-        if (count == 2 && (fds[1].revents & POLLIN) != 0) {
-            drain(wake_fd_);
-            return true;
-        }
-        return false;
-    }
+    static constexpr std::uint64_t kLongestBlockMs = 1000 * 1000;
 
-    TouchedArea clip(const TouchedArea& area) const {
-        return {std::max(area.left, 0), std::max(area.top, 0),
-                std::min(area.right, screen_width_ - 1), std::min(area.bottom, screen_height_ - 1)};
+    // Blocks until the server sends something, a signal arrives, or `timeout_ms` passes
+    // (-1: no limit). A title shown for a while goes back meanwhile when its time is up.
+    // True when a signal arrived.
+    bool block(int timeout_ms) {
+        const std::uint64_t until = timeout_ms < 0 ? std::numeric_limits<std::uint64_t>::max()
+                                                   : now_ms() + std::uint64_t(timeout_ms);
+        for (;;) {
+            XFlush(display_);
+            const std::uint64_t wake =
+                saved_until_ms_ != 0 ? std::min(until, saved_until_ms_) : until;
+            const std::uint64_t now = now_ms();
+            const int wait_ms =
+                wake == std::numeric_limits<std::uint64_t>::max()
+                    ? -1
+                    : int(std::min<std::uint64_t>(wake > now ? wake - now : 0, kLongestBlockMs));
+            std::array<pollfd, 2> fds{
+                {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}}};
+            const nfds_t count = wake_fd_ >= 0 ? 2 : 1;
+            const int ready = ::poll(fds.data(), count, wait_ms);
+            refresh_title();
+            if (ready > 0) {
+                if (count == 2 && (fds[1].revents & POLLIN) != 0) {
+                    drain(wake_fd_);
+                    return true;
+                }
+                return false;
+            }
+            if (ready < 0 || now_ms() >= until) return false;
+        }
     }
 
     // The first frame: the window appears with it, so that it never shows anything else.
@@ -345,7 +424,7 @@ class WindowBackend final : public Backend {
         }
         // Named once it is mapped, so that whoever finds it by its name finds it viewable.
         mapped_ = true;
-        set_title();
+        refresh_title();
     }
 
     // Whether the window's map (or its destruction) is in the queue. The predicate only
@@ -372,44 +451,25 @@ class WindowBackend final : public Backend {
                (event.type == DestroyNotify && event.xdestroywindow.window == window);
     }
 
-    void set_title() {
-        const auto* const data = reinterpret_cast<const unsigned char*>(title_.data());
+    // The title for now: a picture just saved, autoplay playing, or the speed.
+    std::string title() {
+        if (saved_until_ms_ != 0 && now_ms() >= saved_until_ms_) saved_until_ms_ = 0;
+        if (saved_until_ms_ != 0) return saved_title_;
+        if (autoplay_) return "quovendral — autoplay";
+        return speed_title_;
+    }
+
+    // Sets the title where it has changed; nothing before the window is mapped.
+    void refresh_title() {
+        const std::string now = title();
+        if (!mapped_ || gone_ || now == shown_title_) return;
+        shown_title_ = now;
+        const auto* const data = reinterpret_cast<const unsigned char*>(now.data());
         for (const Atom property : {atoms_.net_wm_name, Atom(XA_WM_NAME)}) {
             XChangeProperty(display_, window_, property, atoms_.utf8_string, 8, PropModeReplace,
-                            data, int(title_.size()));
+                            data, int(now.size()));
         }
         XFlush(display_);
-    }
-
-    // Places the picture in the window as it is now. A picture at a new scale is made from
-    // the one before, each block of the old scale made one of the new; the first is filled
-    // by the next present. False when there is no picture to show.
-    bool place() {
-        placement_ = place_picture(width_, height_, screen_width_, screen_height_);
-        const int width = placement_.scale * screen_width_;
-        const int height = placement_.scale * screen_height_;
-        if (picture_ && picture_->width() == width && picture_->height() == height) return true;
-        std::unique_ptr<X11Picture> before = std::move(picture_);
-        picture_ = X11Picture::make(display_, visual_.visual, visual_.depth, width, height);
-        if (!picture_) return false;
-        if (before && picture_filled_) {
-            rescale(before->pixels(), before->width() / screen_width_, picture_->pixels(),
-                    placement_.scale);
-        } else {
-            picture_filled_ = false;
-        }
-        return true;
-    }
-
-    // Sends a part of the picture to where it is placed in the window.
-    void send(const Rect& part) {
-        if (!picture_ || gone_) return;
-        picture_->put(window_, gc_, part, placement_.x + part.x, placement_.y + part.y);
-    }
-
-    void send_all() {
-        if (!mapped_ || !place()) return;
-        send({0, 0, picture_->width(), picture_->height()});
     }
 
     // Fullscreen toggles of one batch are merged (only an odd count changes anything), a
@@ -430,16 +490,11 @@ class WindowBackend final : public Backend {
         last_toggle_ms_ = now_ms();
     }
 
-    bool has_window_manager() const {
-        const Window root = DefaultRootWindow(display_);
-        return !read_property(display_, root, atoms_.net_supporting_wm_check, XA_WINDOW, 1).empty();
-    }
-
     // With a window manager, asks it for the fullscreen state; without one, the window
     // itself is made the size of the screen, and given its place back after.
     void set_fullscreen(bool on) {
         fullscreen_ = on;
-        if (has_window_manager()) {
+        if (has_window_manager(display_, atoms_)) {
             XEvent event{};
             event.xclient.type = ClientMessage;
             event.xclient.window = window_;
@@ -464,7 +519,7 @@ class WindowBackend final : public Backend {
     }
 
     void handle(XEvent& event, std::vector<InputEvent>& events) {
-        if (picture_ && picture_->take_completion(event)) return;
+        if (view_.take_completion(event)) return;
         switch (event.type) {
             case KeyPress:
                 key_press(event.xkey, events);
@@ -472,23 +527,24 @@ class WindowBackend final : public Backend {
             case KeyRelease:
                 if (!repeats_next(event.xkey)) held_keys_.erase(event.xkey.keycode);
                 break;
+            case ButtonPress:
+                events.push_back({InputEvent::Kind::MouseButton, 0, 0});
+                break;
             case FocusOut:
                 // Keys let go of elsewhere are never seen released.
                 held_keys_.clear();
                 break;
             case Expose:
-                if (event.xexpose.count == 0) send_all();
+                if (event.xexpose.count == 0 && mapped_) view_.redraw();
                 break;
             case ConfigureNotify:
                 if (event.xconfigure.window != window_) break;
                 x_ = event.xconfigure.x;
                 y_ = event.xconfigure.y;
-                if (event.xconfigure.width == width_ && event.xconfigure.height == height_) break;
-                // A part sent before this was seen may lie where the picture no longer is.
                 width_ = event.xconfigure.width;
                 height_ = event.xconfigure.height;
-                XClearWindow(display_, window_);
-                send_all();
+                // The picture follows the size, and the whole window is drawn afresh.
+                view_.resize(width_, height_);
                 break;
             case ClientMessage:
                 if (event.xclient.message_type == atoms_.wm_protocols &&
@@ -521,7 +577,6 @@ class WindowBackend final : public Backend {
         return next.type == KeyPress && next.xkey.keycode == release.keycode &&
                next.xkey.time == release.time;
     }
-
     void key_press(XKeyEvent& key, std::vector<InputEvent>& events) {
         // Detectable auto-repeat: a key held down presses again without being released.
         const bool repeat = !held_keys_.insert(key.keycode).second;
@@ -554,9 +609,8 @@ class WindowBackend final : public Backend {
     std::unique_ptr<ServerConnection> connection_;
     Display* display_;
     Atoms atoms_;
-    VisualChoice visual_;
     Window window_;
-    GC gc_;
+    X11ScreenView view_;
     int x_;  // the window's place and size as the server last said
     int y_;
     int width_;
@@ -566,12 +620,11 @@ class WindowBackend final : public Backend {
     int wake_fd_;
     bool detectable_repeat_;  // a held key repeats as presses without releases
 
-    int screen_width_ = 0;  // the size of the screen presented
-    int screen_height_ = 0;
-    bool picture_filled_ = false;  // the picture holds the screen as last presented
-    Placement placement_;
-    std::unique_ptr<X11Picture> picture_;
-    std::string title_ = "quovendral";
+    std::string speed_title_ = "quovendral";
+    std::string saved_title_;
+    std::uint64_t saved_until_ms_ = 0;  // the saved title shows until then (0: not shown)
+    bool autoplay_ = false;
+    std::string shown_title_;
 
     std::set<unsigned> held_keys_;  // pressed and not yet released
     bool mapped_ = false;
@@ -585,45 +638,73 @@ void say_no_display() {
     say_message("no display found; use --headless to run without a window");
 }
 
-// Opens the window, unmapped: it appears with its first frame.
-Window create_window(Display* display, const Atoms& atoms, const VisualChoice& visual,
-                     const Rect& geometry) {
+// Opens the window, unmapped and still without its size: it appears with its first frame.
+Window create_window(Display* display, const Atoms& atoms, const VisualChoice& visual) {
     const Window root = DefaultRootWindow(display);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
     attributes.border_pixel = 0;
-    attributes.event_mask =
-        KeyPressMask | KeyReleaseMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+    attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ExposureMask |
+                            StructureNotifyMask | FocusChangeMask;
     unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
     if (visual.own_colormap) {
         attributes.background_pixel = 0;
         attributes.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
         mask |= CWColormap;
     }
-    const Window window = XCreateWindow(display, root, geometry.x, geometry.y, unsigned(geometry.w),
-                                        unsigned(geometry.h), 0, visual.depth, InputOutput,
-                                        visual.visual, mask, &attributes);
-    XSizeHints size{};
-    size.flags = PPosition | PSize;
-    size.x = geometry.x;
-    size.y = geometry.y;
-    size.width = geometry.w;
-    size.height = geometry.h;
-    XSetWMNormalHints(display, window, &size);
+    const Window window =
+        XCreateWindow(display, root, 0, 0, kScreenWidth, kScreenHeight, 0, visual.depth,
+                      InputOutput, visual.visual, mask, &attributes);
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
     hints.initial_state = NormalState;
     XSetWMHints(display, window, &hints);
+    // The desktop entry's StartupWMClass, so that a task bar groups the two.
     std::array<char, 11> name{"quovendral"};
-    XClassHint class_hint{name.data(), name.data()};
+    std::array<char, 11> class_name{"Quovendral"};
+    XClassHint class_hint{name.data(), class_name.data()};
     XSetClassHint(display, window, &class_hint);
     Atom protocols = atoms.wm_delete_window;
     XSetWMProtocols(display, window, &protocols, 1);
     const long pid = getpid();
     XChangeProperty(display, window, atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
+    const std::span<const long> icon = window_icon();
+    XChangeProperty(display, window, atoms.net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
     return window;
+}
+
+// Gives the window its place and size, and tells the window manager how it may be sized:
+// no smaller than a quarter of the screen each way, in the screen's shape.
+void place_window(Display* display, Window window, const Rect& geometry) {
+    XSizeHints size{};
+    size.flags = PPosition | PSize | PMinSize | PAspect | PWinGravity;
+    size.x = geometry.x;
+    size.y = geometry.y;
+    size.width = geometry.w;
+    size.height = geometry.h;
+    size.min_width = kScreenWidth / 4;
+    size.min_height = kScreenHeight / 4;
+    size.min_aspect = {kScreenWidth, kScreenHeight};
+    size.max_aspect = {kScreenWidth, kScreenHeight};
+    size.win_gravity = NorthWestGravity;
+    XSetWMNormalHints(display, window, &size);
+    XMoveResizeWindow(display, window, geometry.x, geometry.y, unsigned(geometry.w),
+                      unsigned(geometry.h));
+}
+
+// Where the window goes: its frame centred in the usable area, the window as large as fits.
+Rect fitted_geometry(int scale, const Rect& usable, const FrameExtents& frame) {
+    const int frame_width = frame.left + frame.right;
+    const int frame_height = frame.top + frame.bottom;
+    const Size size = window_size(scale, std::max(1, usable.w - frame_width),
+                                  std::max(1, usable.h - frame_height));
+    // With north-west gravity, the window manager puts the frame's corner where the
+    // window is asked to be.
+    return {usable.x + (usable.w - size.w - frame_width) / 2,
+            usable.y + (usable.h - size.h - frame_height) / 2, size.w, size.h};
 }
 
 }  // namespace
@@ -633,6 +714,10 @@ Window create_window(Display* display, const Atoms& atoms, const VisualChoice& v
 extern "C" [[gnu::visibility("default")]] void quovendral_open_window(
     const qv::DisplayOptions& options, std::unique_ptr<qv::Backend>& display) {
     using namespace qv;
+    if (options.draw_on) {
+        display = open_foreign_window(options);
+        return;
+    }
     auto watch = std::make_unique<X11Watch>(options.display_lost);
     auto connection = std::make_unique<ServerConnection>(XOpenDisplay(nullptr));
     Display* const x = connection->get();
@@ -649,13 +734,10 @@ extern "C" [[gnu::visibility("default")]] void quovendral_open_window(
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(x, True, &detectable);
     const Atoms atoms(x);
-    const Rect usable = usable_area(x, atoms);
-    const int scale = window_scale(options.scale, usable);
-    const int width = scale * kScreenWidth;
-    const int height = scale * kScreenHeight;
-    const Rect geometry{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2,
-                        width, height};
-    const Window window = create_window(x, atoms, *visual, geometry);
+    const Window window = create_window(x, atoms, *visual);
+    const Rect geometry =
+        fitted_geometry(options.scale, usable_area(x, atoms), frame_extents(x, atoms, window));
+    place_window(x, window, geometry);
     display =
         std::make_unique<WindowBackend>(std::move(watch), std::move(connection), atoms, *visual,
                                         window, geometry, options.wake_fd, detectable != False);

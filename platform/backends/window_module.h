@@ -23,7 +23,7 @@ using OpenWindowFunction = void (*)(const DisplayOptions& options,
 // version and the revision of what the two share (DisplayOptions, Backend, this entry
 // point). A change to any of them raises the revision.
 inline constexpr const char* kWindowVersionSymbol = "quovendral_window_version";
-#define QUOVENDRAL_WINDOW_VERSION QUOVENDRAL_VERSION ", window interface 2"
+#define QUOVENDRAL_WINDOW_VERSION QUOVENDRAL_VERSION ", window interface 4"
 inline constexpr std::string_view kWindowVersion = QUOVENDRAL_WINDOW_VERSION;
 
 }  // namespace qv

@@ -1,6 +1,6 @@
 // The picture is written to a file without a name (O_TMPFILE) in the directory, made
-// durable, and then linked to the first free number; a link never replaces an existing
-// name, so a number taken meanwhile by another process only moves the picture on to the
+// durable, and then linked to the first free name; a link never replaces an existing
+// name, so a name taken meanwhile by another process only moves the picture on to the
 // next. A killed process leaves nothing behind. Where the file system has no unnamed
 // files, a hidden named one is linked the same way and then removed.
 #include "platform/io/picture_saver.h"
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -25,14 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far more pictures than anyone saves; the search for a free number ends there.
+// Far more pictures than anyone saves; the search for a free name ends there.
 constexpr int kMaxNumber = 99999;
 constexpr int kAttempts = 100;
 
-fs::path numbered_name(int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "quovendral-%03d.png", number);
-    return name;
+// The stem's first name, then its numbered ones: quovendral-rose.png, quovendral-rose-2.png.
+fs::path numbered_name(const std::string& stem, int number) {
+    if (number == 1) return stem + ".png";
+    return stem + "-" + std::to_string(number) + ".png";
 }
 
 // The picture's contents before it has a name: an unnamed file, or a hidden named one
@@ -94,25 +95,26 @@ bool is_reserved(const fs::path& path, const std::vector<fs::path>& reserved) {
     });
 }
 
-// The first number that no file has and no output names: where the picture goes unless
+// The first name that no file has and no output names: where the picture goes unless
 // another process takes it first.
-fs::path first_free(const fs::path& directory, const std::vector<fs::path>& reserved) {
+fs::path first_free(const std::string& stem, const fs::path& directory,
+                    const std::vector<fs::path>& reserved) {
     std::error_code error;
     for (int number = 1; number < kMaxNumber; ++number) {
-        const fs::path path = directory / numbered_name(number);
+        const fs::path path = directory / numbered_name(stem, number);
         if (!fs::exists(fs::symlink_status(path, error)) && !is_reserved(path, reserved)) {
             return path;
         }
     }
-    return directory / numbered_name(kMaxNumber);
+    return directory / numbered_name(stem, kMaxNumber);
 }
 
-// Links the complete picture to the first free number that no output names; returns the
+// Links the complete picture to the first free name that no output names; returns the
 // name, or why none could be given.
-Expected<fs::path> name_picture(const PictureFile& picture, const fs::path& directory,
-                                const std::vector<fs::path>& reserved) {
+Expected<fs::path> name_picture(const PictureFile& picture, const std::string& stem,
+                                const fs::path& directory, const std::vector<fs::path>& reserved) {
     for (int number = 1; number <= kMaxNumber; ++number) {
-        const fs::path path = directory / numbered_name(number);
+        const fs::path path = directory / numbered_name(stem, number);
         if (is_reserved(path, reserved)) continue;
         const int error = picture.link_as(path);
         if (error == 0) return path;
@@ -120,21 +122,33 @@ Expected<fs::path> name_picture(const PictureFile& picture, const fs::path& dire
             return Failure{"cannot save " + path.string() + ": " + std::strerror(error)};
         }
     }
-    return Failure{"cannot save a picture in " + directory.string() + ": every number is taken"};
+    return Failure{"cannot save a picture in " + directory.string() + ": every name is taken"};
 }
 
 }  // namespace
 
-std::optional<fs::path> save_numbered_picture(const Framebuffer& screen, const fs::path& directory,
-                                              std::FILE* messages,
-                                              const std::vector<fs::path>& reserved) {
+std::string picture_stem(std::string_view figure) {
+    if (figure.empty()) return "quovendral-menu";
+    std::string stem = "quovendral-";
+    for (const char c : figure) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            stem += char(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return stem;
+}
+
+std::optional<fs::path> save_picture(const Framebuffer& screen, std::string_view figure,
+                                     const fs::path& directory, std::FILE* messages,
+                                     const std::vector<fs::path>& reserved) {
+    const std::string stem = picture_stem(figure);
     Expected<fs::path> named = Failure{};
     try {
         PictureFile picture(directory);
         picture.write(screen);
-        named = name_picture(picture, directory, reserved);
+        named = name_picture(picture, stem, directory, reserved);
     } catch (const std::runtime_error& error) {
-        named = Failure{"cannot save " + first_free(directory, reserved).string() + ": " +
+        named = Failure{"cannot save " + first_free(stem, directory, reserved).string() + ": " +
                         error.what()};
     }
     if (const auto* failure = std::get_if<Failure>(&named)) {

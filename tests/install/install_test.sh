@@ -7,7 +7,7 @@ set -euo pipefail
 build="$1"
 source_dir="$2"
 source "$source_dir/tests/install/common.sh"
-need desktop-file-validate appstreamcli mandoc groff man
+need desktop-file-validate appstreamcli mandoc groff man xmllint
 
 DESTDIR="$scratch/staged" cmake --install "$build" --prefix /opt/quovendral >/dev/null
 cmake --install "$build" --prefix "$scratch/plain" >/dev/null
@@ -15,6 +15,7 @@ root="$scratch/staged/opt/quovendral"
 
 expected="bin/quovendral
 lib/quovendral/libquovendral-window.so
+libexec/xscreensaver/quovendral
 share/applications/quovendral.desktop
 share/doc/quovendral/HERSHEY-FONTS.txt
 share/doc/quovendral/LICENSE
@@ -23,7 +24,8 @@ share/icons/hicolor/128x128/apps/quovendral.png
 share/icons/hicolor/256x256/apps/quovendral.png
 share/icons/hicolor/48x48/apps/quovendral.png
 share/man/man6/quovendral.6
-share/metainfo/io.github.quovendral.quovendral.metainfo.xml"
+share/metainfo/io.github.quovendral.quovendral.metainfo.xml
+share/xscreensaver/config/quovendral.xml"
 expect_files "$root" "$expected"
 expect_files "$scratch/plain" "$expected"
 
@@ -61,12 +63,47 @@ MANWIDTH=80 man -l "$page" >"$scratch/man.txt" 2>"$scratch/man-errors.txt" || fa
 for section in SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" FILES EXAMPLES "SEE ALSO"; do
     grep -q "^$section" "$scratch/man.txt" || fail "the manual page has no $section section"
 done
-options="$("$root/bin/quovendral" --help | grep -o -- '--[a-z]\+' | sort -u)"
+options="$("$root/bin/quovendral" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)"
 [ -n "$options" ] || fail "--help names no options"
 for option in $options; do
     grep -qE -- "^ +(-[a-z], )?$option\b" "$scratch/man.txt" ||
         fail "the manual page does not describe $option"
 done
+
+# The screensaver's description is well-formed, starts the program with --root and gives it
+# only options that --help lists; the daemon's link to the program runs it, window and all.
+config="$root/share/xscreensaver/config/quovendral.xml"
+xmllint --noout "$config" 2>"$scratch/xmllint.txt" || fail "xmllint: $(cat "$scratch/xmllint.txt")"
+grep -q '<command arg="--root"/>' "$config" || fail "$config does not start the program with --root"
+given="$(grep -o 'arg[-a-z]*="[^"]*"' "$config" | grep -o -- '--[a-z-]\+' | sort -u)"
+[ -n "$given" ] || fail "$config gives no options"
+for option in $given; do
+    echo "$options" | grep -qx -- "$option" || fail "$config gives $option, which --help does not list"
+done
+# Each slider's ends and default, written as the settings write them (four decimals at
+# most, trailing zeros dropped), are values the program takes.
+sliders="$(tr '\n' ' ' <"$config" | grep -o '<number [^>]*>' |
+    sed 's/.*arg="\([^ "]*\) %".*low="\([^"]*\)".*high="\([^"]*\)".*default="\([^"]*\)".*/\1 \2 \3 \4/')"
+[ -n "$sliders" ] || fail "$config has no sliders"
+while read -r arg low high default; do
+    for value in "$low" "$high" "$default"; do
+        case "$value" in
+            *.*) written="$(printf '%.4f' "$value" | sed 's/0*$//; s/\.$//')" ;;
+            *) written="$value" ;;
+        esac
+        "$root/bin/quovendral" "$arg" "$written" --version >/dev/null 2>"$scratch/slider.txt" ||
+            fail "$config: $arg $written is refused: $(cat "$scratch/slider.txt")"
+    done
+done <<<"$sliders"
+link="$root/libexec/xscreensaver/quovendral"
+[ -L "$link" ] && [ "$(realpath "$link")" = "$(realpath "$root/bin/quovendral")" ] ||
+    fail "$link is not a link to bin/quovendral"
+[ "$(readlink "$link")" = ../../bin/quovendral ] || fail "$link is not a relative link"
+[ "$("$link" --version)" = "$("$build/shell/quovendral" --version)" ] ||
+    fail "the screensaver's link runs another program"
+case "$(DISPLAY= "$link" --window-id 1 2>&1)" in
+    *"cannot load the window"*) fail "the screensaver's link does not find the window module" ;;
+esac
 
 # The installed program runs from where it was put.
 [ "$("$root/bin/quovendral" --version)" = "$("$build/shell/quovendral" --version)" ] ||

@@ -16,6 +16,7 @@ version="$("$program" --version | sed 's/^quovendral //')"
 dpkg-deb -x "$deb" "$scratch/unpacked"
 expect_files "$scratch/unpacked" "usr/games/quovendral
 usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quovendral/libquovendral-window.so
+usr/libexec/xscreensaver/quovendral
 usr/share/applications/quovendral.desktop
 usr/share/doc/quovendral/HERSHEY-FONTS.txt
 usr/share/doc/quovendral/LICENSE
@@ -26,13 +27,17 @@ usr/share/icons/hicolor/128x128/apps/quovendral.png
 usr/share/icons/hicolor/256x256/apps/quovendral.png
 usr/share/icons/hicolor/48x48/apps/quovendral.png
 usr/share/man/man6/quovendral.6.gz
-usr/share/metainfo/io.github.quovendral.quovendral.metainfo.xml"
+usr/share/metainfo/io.github.quovendral.quovendral.metainfo.xml
+usr/share/xscreensaver/config/quovendral.xml"
+[ "$(readlink "$scratch/unpacked/usr/libexec/xscreensaver/quovendral")" = ../../games/quovendral ] ||
+    fail "the screensaver's program is not a link to usr/games/quovendral"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "section is '$(field Section)', not games"
 for library in libc6 libx11-6 libxext6 libpng; do
     field Depends | grep -q "$library" || fail "Depends lacks $library: $(field Depends)"
 done
+field Suggests | grep -q xscreensaver || fail "Suggests lacks xscreensaver: $(field Suggests)"
 ! field Depends | grep -qi sdl || fail "Depends names SDL: $(field Depends)"
 
 # The packaged program, run from the unpacked tree, draws exactly what the tested one does.

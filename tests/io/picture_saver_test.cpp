@@ -1,5 +1,5 @@
-// Numbered pictures: the next free number, never an existing file overwritten, not even
-// by two savers at once.
+// Pictures named after what they show: the first free name, never an existing file
+// overwritten, not even by two savers at once.
 #include "platform/io/picture_saver.h"
 
 #include <gtest/gtest.h>
@@ -52,19 +52,33 @@ Framebuffer picture() {
     return fb;
 }
 
-TEST(PictureSaver, TakesTheNextFreeNumberAndSaysSo) {
+TEST(PictureSaver, NamesThePictureAfterTheFigure) {
+    const struct {
+        std::string_view figure;
+        std::string stem;
+    } cases[] = {{"", "quovendral-menu"},
+                 {"Rose", "quovendral-rose"},
+                 {"Line.1", "quovendral-line1"},
+                 {"Dough.2", "quovendral-dough2"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(picture_stem(c.figure), c.stem) << c.figure;
+}
+
+TEST(PictureSaver, TakesTheFirstFreeNameAndSaysSo) {
     const test::TempDir dir;
-    std::ofstream(dir.path() / "quovendral-001.png") << "kept";
-    std::ofstream(dir.path() / "quovendral-003.png") << "kept too";
+    std::ofstream(dir.path() / "quovendral-rose.png") << "kept";
+    std::ofstream(dir.path() / "quovendral-rose-3.png") << "kept too";
     const Messages messages;
-    const auto saved = save_numbered_picture(picture(), dir.path(), messages.get());
+    const auto saved = save_picture(picture(), "Rose", dir.path(), messages.get());
     ASSERT_TRUE(saved);
-    EXPECT_EQ(*saved, dir.path() / "quovendral-002.png");
+    EXPECT_EQ(*saved, dir.path() / "quovendral-rose-2.png");
     EXPECT_EQ(messages.text(), "quovendral: saved " + saved->string() + "\n");
-    const auto next = save_numbered_picture(picture(), dir.path(), messages.get());
-    EXPECT_EQ(next, dir.path() / "quovendral-004.png");
-    EXPECT_EQ(test::read_text(dir.path() / "quovendral-001.png"), "kept");
-    EXPECT_EQ(test::read_text(dir.path() / "quovendral-003.png"), "kept too");
+    const auto next = save_picture(picture(), "Rose", dir.path(), messages.get());
+    EXPECT_EQ(next, dir.path() / "quovendral-rose-4.png");
+    EXPECT_EQ(save_picture(picture(), "Line.1", dir.path(), messages.get()),
+              dir.path() / "quovendral-line1.png");
+    EXPECT_EQ(test::read_text(dir.path() / "quovendral-rose.png"), "kept");
+    EXPECT_EQ(test::read_text(dir.path() / "quovendral-rose-3.png"), "kept too");
 
     const test::IndexedImage image = test::read_indexed_png(*saved);
     EXPECT_EQ(image.width, 1024);
@@ -73,24 +87,23 @@ TEST(PictureSaver, TakesTheNextFreeNumberAndSaysSo) {
     EXPECT_EQ(image.at(0, 0), 0);
 }
 
-TEST(PictureSaver, TwoSaversAtOnceNeverShareANumber) {
+TEST(PictureSaver, TwoSaversAtOnceNeverShareAName) {
     const test::TempDir dir;
     const Framebuffer fb = picture();
     constexpr int kEach = 10;
     const auto save_some = [&] {
         const Messages messages;
         for (int i = 0; i < kEach; ++i)
-            save_numbered_picture(fb, dir.path(), messages.get());
+            save_picture(fb, "", dir.path(), messages.get());
     };
     std::thread other(save_some);
     save_some();
     other.join();
     std::vector<std::string> expected;
-    for (int n = 1; n <= 2 * kEach; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "quovendral-%03d.png", n);
-        expected.push_back(name);
-    }
+    expected.push_back("quovendral-menu.png");
+    for (int n = 2; n <= 2 * kEach; ++n)
+        expected.push_back("quovendral-menu-" + std::to_string(n) + ".png");
+    std::ranges::sort(expected);
     EXPECT_EQ(dir.entries(), expected);
 }
 
@@ -105,13 +118,13 @@ struct TakenCase {
 
 // clang-format off
 const TakenCase kTakenCases[] = {
-    {"free",                {},                     {},                                  "quovendral-001.png"},
-    {"existing",            {"quovendral-001.png"}, {},                                  "quovendral-002.png"},
-    {"an output's name",    {},                     {"@/quovendral-001.png"},            "quovendral-002.png"},
-    {"spelt with dots",     {},                     {"@/sub/../quovendral-001.png"},     "quovendral-002.png"},
-    {"through a link",      {},                     {"@/link.png"},                      "quovendral-002.png"},
-    {"two outputs",         {"quovendral-002.png"}, {"@/quovendral-001.png", "@/quovendral-003.png"}, "quovendral-004.png"},
-    {"another name",        {},                     {"@/shot.png", ""},                  "quovendral-001.png"},
+    {"free",                {},                     {},                                  "quovendral-menu.png"},
+    {"existing",            {"quovendral-menu.png"}, {},                                  "quovendral-menu-2.png"},
+    {"an output's name",    {},                     {"@/quovendral-menu.png"},            "quovendral-menu-2.png"},
+    {"spelt with dots",     {},                     {"@/sub/../quovendral-menu.png"},     "quovendral-menu-2.png"},
+    {"through a link",      {},                     {"@/link.png"},                      "quovendral-menu-2.png"},
+    {"two outputs",         {"quovendral-menu-2.png"}, {"@/quovendral-menu.png", "@/quovendral-menu-3.png"}, "quovendral-menu-4.png"},
+    {"another name",        {},                     {"@/shot.png", ""},                  "quovendral-menu.png"},
 };
 // clang-format on
 
@@ -119,14 +132,14 @@ TEST(PictureSaver, PassesOverExistingFilesAndTheRunsOutputs) {
     for (const auto& c : kTakenCases) {
         const test::TempDir dir;
         fs::create_directory(dir.path() / "sub");
-        fs::create_symlink("quovendral-001.png", dir.path() / "link.png");
+        fs::create_symlink("quovendral-menu.png", dir.path() / "link.png");
         for (const auto& name : c.existing)
             std::ofstream(dir.path() / name) << "kept";
         std::vector<fs::path> reserved;
         for (const auto& name : c.reserved)
             reserved.push_back(name.starts_with("@") ? dir.path().string() + name.substr(1) : name);
         const Messages messages;
-        EXPECT_EQ(save_numbered_picture(picture(), dir.path(), messages.get(), reserved),
+        EXPECT_EQ(save_picture(picture(), "", dir.path(), messages.get(), reserved),
                   dir.path() / c.saved)
             << c.what;
         for (const auto& name : c.existing)
@@ -170,8 +183,8 @@ TEST(PictureSaver, SavedByItselfIsComplete) {
     const test::ProcessResult result =
         test::run_process(options, std::chrono::seconds(60), dir.path());
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(names_in(pictures), std::vector<std::string>{"quovendral-001.png"});
-    EXPECT_EQ(test::read_indexed_png(pictures / "quovendral-001.png").width, 1024);
+    EXPECT_EQ(names_in(pictures), std::vector<std::string>{"quovendral-menu.png"});
+    EXPECT_EQ(test::read_indexed_png(pictures / "quovendral-menu.png").width, 1024);
 }
 
 TEST(PictureSaver, AFailureIsOneLineAndNoFile) {
@@ -184,9 +197,9 @@ TEST(PictureSaver, AFailureIsOneLineAndNoFile) {
         const test::TempDir dir;
         const Messages messages;
         const fs::path missing = dir.path() / c.name;
-        EXPECT_FALSE(save_numbered_picture(picture(), missing, messages.get()));
+        EXPECT_FALSE(save_picture(picture(), "", missing, messages.get()));
         EXPECT_EQ(messages.text(), "quovendral: cannot save " +
-                                       (dir.path() / c.shown / "quovendral-001.png").string() +
+                                       (dir.path() / c.shown / "quovendral-menu.png").string() +
                                        ": No such file or directory\n");
         EXPECT_TRUE(dir.entries().empty());
     }

@@ -41,11 +41,12 @@ struct DisplayLog {
         double period_ms;     // the period time then
     };
     std::vector<Key> keys;
-    std::vector<std::uint64_t> waits_ms;  // when each wait for a key began
-    std::vector<std::string> speeds;      // every speed shown
-    std::vector<bool> autoplay_shown;     // every change of the autoplay title
-    std::vector<std::string> activities;  // "selected Rose", "drawing Rose", "drawn Rose"
-    std::uint64_t clock_ms = 0;           // the clock when the run ended
+    std::vector<std::uint64_t> waits_ms;   // when each wait for a key began
+    std::vector<std::string> speeds;       // every speed shown
+    std::vector<bool> autoplay_shown;      // every change of the autoplay title
+    std::vector<std::string> activities;   // "selected Rose", "drawing Rose", "drawn Rose"
+    std::vector<std::string> saved_shown;  // the name of every picture said to be saved
+    std::uint64_t clock_ms = 0;            // the clock when the run ended
 };
 
 struct ScheduledEvent {
@@ -94,6 +95,7 @@ class FakeDisplay final : public Backend {
     void sleep_until(std::uint64_t deadline_ms) override { advance_to(deadline_ms); }
     void show_speed(std::string_view speed) override { log_.speeds.emplace_back(speed); }
     void show_autoplay(bool playing) override { log_.autoplay_shown.push_back(playing); }
+    void show_saved(std::string_view name) override { log_.saved_shown.emplace_back(name); }
     void show_activity(Activity activity, std::string_view figure) override {
         const char* const kinds[] = {"selected ", "drawing ", "drawn "};
         log_.activities.push_back(kinds[int(activity)] + std::string(figure));

@@ -201,20 +201,27 @@ TEST(PacedQuit, ClosingTheWindowWhileDrawingEndsAtOnce) {
     EXPECT_TRUE(paced.trace.back().starts_with("LineRel")) << "ended inside the figure";
 }
 
-TEST(SavePicture, KeepsTheScreenAsItIsWhileAFigureDraws) {
+TEST(SavePicture, KeepsTheScreenAsItIsWhileAFigureDrawsNamedAfterIt) {
     DisplayLog log;
     std::vector<std::uint64_t> saved;
-    const Capture paced =
-        run_program_on(fake_display({.keys = {kEnter},
-                                     .scheduled = {{200, {.kind = InputEvent::Kind::SavePicture}}},
-                                     .digests = true},
-                                    log),
-                       "", [&saved](SessionConfig& config) {
-                           config.save_picture = [&saved](const Framebuffer& screen) {
-                               saved.push_back(screen_digest(screen));
-                           };
-                       });
+    std::vector<std::string> figures;
+    const Capture paced = run_program_on(
+        fake_display({.keys = {kEnter},
+                      .scheduled = {{200, {.kind = InputEvent::Kind::SavePicture}}},
+                      .digests = true},
+                     log),
+        "", [&saved, &figures](SessionConfig& config) {
+            config.save_picture = [&](const Framebuffer& screen,
+                                      std::string_view figure) -> std::optional<std::string> {
+                saved.push_back(screen_digest(screen));
+                figures.emplace_back(figure);
+                return "saved.png";
+            };
+        });
     ASSERT_EQ(saved.size(), 1u);
+    // The figure drawing is the one named; the display says under which name it went.
+    EXPECT_EQ(figures, std::vector<std::string>{"Line.1"});
+    EXPECT_EQ(log.saved_shown, std::vector<std::string>{"saved.png"});
     EXPECT_NE(saved[0], screen_digest(paced.screen)) << "not the finished figure";
     const auto shown_at_enter = std::ranges::find_if(
         log.presents, [&](const auto& present) { return present.at_ms >= log.keys[0].at_ms; });

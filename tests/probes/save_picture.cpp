@@ -1,4 +1,4 @@
-// Saves one numbered picture of a noisy screen (a PNG of some hundred kilobytes, written
+// Saves one picture of a noisy screen (a PNG of some hundred kilobytes, written
 // in many pieces) in the directory given, as the picture key does: for the tests that stop
 // the save part way.
 #include <cstdint>
@@ -16,5 +16,5 @@ int main(int argc, char** argv) {
             screen.plot(x, y, std::uint8_t(noise >> 24));
         }
     }
-    return qv::save_numbered_picture(screen, argv[1]) ? 0 : 1;
+    return qv::save_picture(screen, "", argv[1]) ? 0 : 1;
 }

@@ -45,7 +45,7 @@ class WindowBackendTest : public testing::Test {
         server_ = XvfbServer::start(1280, 1024, why_not);
         if (!server_) GTEST_SKIP() << "Xvfb cannot be started, no window tests: " << why_not;
         ::setenv("DISPLAY", server_->display().c_str(), 1);
-        window_ = open_display({.scale = 1, .display_lost = {}});
+        window_ = open_display({.scale = 1, .display_lost = {}, .draw_on = {}});
         ASSERT_TRUE(window_) << "the window did not open";
         // The window appears with its first frame.
         window_->present(Framebuffer());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backends/screen_view.h"
 #include "tests/support/child_process.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/run_quovendral.h"
@@ -79,6 +81,51 @@ std::optional<std::string> placed_difference(const RgbImage& shown, const Indexe
     }
     if (count == 0) return std::nullopt;
     return std::to_string(count) + " pixels differ, " + first.str();
+}
+
+// The screenshot as a window of width x height shows it, made by the window's own scaler
+// (fit_view, draw_view) from the headless screen: the reference for every size.
+RgbImage scaler_view(const IndexedImage& screenshot, int width, int height) {
+    Framebuffer screen(screenshot.width, screenshot.height);
+    for (int y = 0; y < screenshot.height; ++y) {
+        for (int x = 0; x < screenshot.width; ++x)
+            screen.plot(x, y, screenshot.at(x, y));
+    }
+    std::array<std::uint32_t, 256> texels{};
+    // The PNG's palette holds as many colours as it needs.
+    for (std::size_t i = 0; i < std::min(texels.size(), screenshot.palette.size()); ++i) {
+        const Rgb c = screenshot.palette[i];
+        texels[i] = std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+    }
+    const ScreenView view = fit_view(width, height, screen.width(), screen.height());
+    std::vector<std::uint32_t> picture(std::size_t(view.shown.w) * std::size_t(view.shown.h));
+    draw_view(screen, {0, 0, screen.width(), screen.height()}, texels,
+              {picture.data(), view.shown.w * 4, view.shown.w, view.shown.h}, view);
+    RgbImage shown{width, height, std::vector<Rgb>(std::size_t(width) * std::size_t(height))};
+    for (int y = 0; y < view.shown.h; ++y) {
+        for (int x = 0; x < view.shown.w; ++x) {
+            const std::uint32_t p = picture[std::size_t(y) * std::size_t(view.shown.w) + x];
+            shown.pixels[std::size_t(view.shown.y + y) * std::size_t(width) + view.shown.x + x] =
+                Rgb{std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)};
+        }
+    }
+    return shown;
+}
+
+// Where the window differs from what the scaler makes of the screenshot at its size.
+std::optional<std::string> scaled_difference(const RgbImage& shown, const IndexedImage& expected) {
+    const RgbImage want = scaler_view(expected, shown.width, shown.height);
+    int count = 0;
+    std::ostringstream first;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            if (shown.at(x, y) == want.at(x, y)) continue;
+            if (count++ == 0) first << "first at (" << x << ", " << y << ")";
+        }
+    }
+    if (count == 0) return std::nullopt;
+    return std::to_string(count) + " pixels of " + std::to_string(shown.width) + "x" +
+           std::to_string(shown.height) + " differ from the scaler's picture, " + first.str();
 }
 
 // Where the window's picture differs from the screenshot with every pixel made a
@@ -154,6 +201,19 @@ class WindowTest : public testing::Test {
         });
     }
 
+    // The same for the scaler's picture at the window's size (of the given size, if any).
+    void expect_window_shows_scaled(const IndexedImage& expected,
+                                    std::optional<std::pair<int, int>> size = std::nullopt) {
+        expect_eventually([&](const RgbImage& shown) -> std::optional<std::string> {
+            if (size && (shown.width != size->first || shown.height != size->second)) {
+                return "window is " + std::to_string(shown.width) + "x" +
+                       std::to_string(shown.height) + ", expected " + std::to_string(size->first) +
+                       "x" + std::to_string(size->second);
+            }
+            return scaled_difference(shown, expected);
+        });
+    }
+
     template <typename Check>
     void expect_eventually(const Check& check) {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -175,6 +235,20 @@ class WindowTest : public testing::Test {
         std::string why_not;
         manager_ = WindowManager::start(server_->display(), why_not);
         if (!manager_) GTEST_SKIP() << "no window manager, no test under one: " << why_not;
+    }
+
+    // Waits until the window's title is `title`; false if it never is.
+    bool title_becomes(const std::string& title) const {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        std::optional<std::string> last;
+        while (std::chrono::steady_clock::now() < deadline) {
+            last = window_->title();
+            if (last == title) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        ADD_FAILURE() << "the title never became \"" << title << "\"; last \""
+                      << last.value_or("(none)") << "\"";
+        return false;
     }
 
     std::optional<int> exit_code() { return program_->wait_for_exit(kPatience); }
@@ -280,8 +354,8 @@ TEST_F(WindowTest, HeldPictureAndSpeedKeysActOncePerPress) {
     EXPECT_EQ(window_->title(), "quovendral — speed 2×");
     ASSERT_TRUE(window_->type({"Escape"}));
     EXPECT_EQ(exit_code(), 0) << err();
-    EXPECT_EQ(err(), "quovendral: saved quovendral-001.png\n");
-    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "quovendral-002.png"));
+    EXPECT_EQ(err(), "quovendral: saved quovendral-menu.png\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "quovendral-menu-2.png"));
     // An ordinary key repeats as it is held.
     const std::vector<int> keys = read_keys(out());
     EXPECT_GT(std::ranges::count(keys, 77), 2) << "the server did not repeat the held keys";
@@ -540,24 +614,27 @@ TEST_F(WindowTest, CtrlF5SavesTheScreenAsTheHeadlessRunWould) {
     expect_window_shows(expected, 1);
 
     ASSERT_TRUE(window_->type({"ctrl+F5"}));
-    const auto saved = dir_.path() / "quovendral-001.png";
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!std::filesystem::exists(saved) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);
-    }
+    // Named after the figure on the screen; the title says so for a while, then shows the
+    // speed again.
+    const auto saved = dir_.path() / "quovendral-line2.png";
+    EXPECT_TRUE(title_becomes("quovendral — saved quovendral-line2.png"));
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_TRUE(title_becomes("quovendral — speed max"));
     ASSERT_TRUE(window_->type({"Escape"}));
     EXPECT_EQ(exit_code(), 0) << err();
     ASSERT_TRUE(std::filesystem::exists(saved)) << err();
     EXPECT_EQ(read_text(saved), read_text(expected_file));
-    EXPECT_NE(err().find("quovendral-001.png"), std::string::npos) << err();
+    EXPECT_EQ(err(), "quovendral: saved quovendral-line2.png\n");
 }
 
-// The run's own outputs take the first two numbers: the pictures pass over them.
+// The run's own outputs take the picture's first two names: the pictures pass over them.
 TEST_F(WindowTest, CtrlF5NeverTakesANameTheOutputsWillWrite) {
-    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--speed", "max", "--show", "Rose", "--trace",
-                                   "quovendral-002.png", "--screenshot", "quovendral-001.png"}));
+    ASSERT_NO_FATAL_FAILURE(
+        start({"--scale", "1", "--speed", "max", "--show", "Rose", "--trace",
+               "quovendral-rose-2.png", "--screenshot", "quovendral-rose.png"}));
     const auto picture = [&](int number) {
-        return dir_.path() / ("quovendral-00" + std::to_string(number) + ".png");
+        return dir_.path() / (number == 1 ? std::string("quovendral-rose.png")
+                                          : "quovendral-rose-" + std::to_string(number) + ".png");
     };
     for (const int number : {3, 4}) {
         ASSERT_TRUE(window_->type({"ctrl+F5"}));
@@ -570,11 +647,218 @@ TEST_F(WindowTest, CtrlF5NeverTakesANameTheOutputsWillWrite) {
     ASSERT_TRUE(window_->type({"Escape"}));
     EXPECT_EQ(exit_code(), 0) << err();
     EXPECT_EQ(err(),
-              "quovendral: saved quovendral-003.png\nquovendral: saved quovendral-004.png\n");
+              "quovendral: saved quovendral-rose-3.png\nquovendral: saved quovendral-rose-4.png\n");
     EXPECT_EQ(read_indexed_png(picture(1)).width, 1024) << "the screenshot";
     EXPECT_TRUE(read_text(picture(2)).starts_with("InstallUserDriver")) << "the trace";
     EXPECT_EQ(read_indexed_png(picture(3)).width, 1024) << "a picture";
     EXPECT_EQ(read_indexed_png(picture(4)).width, 1024) << "a picture";
+}
+
+// --- Fitting a small desktop ------------------------------------------------------------
+
+// A 1280 x 720 desktop, too low for the screen at its own size, with a window manager and
+// without one.
+class SmallDesktopTest : public WindowTest, public testing::WithParamInterface<bool> {
+  protected:
+    SmallDesktopTest() : WindowTest(1280, 720) {}
+
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (!IsSkipped() && GetParam()) start_window_manager();
+    }
+
+    bool managed() const { return GetParam(); }
+};
+
+TEST_P(SmallDesktopTest, FitsTheWorkAreaAndRedrawsEverythingAfterFullscreen) {
+    const IndexedImage menu = headless_screenshot("", dir_);
+    const IndexedImage once = headless_screenshot("Right", dir_);
+    const IndexedImage twice = headless_screenshot("Right Right", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    expect_window_shows_scaled(menu);
+
+    // The window and its frame lie inside the work area (the screen without a manager).
+    const auto placed = window_->placement();
+    ASSERT_TRUE(placed);
+    std::vector<long> area = window_->root_cardinals("_NET_WORKAREA");
+    if (area.size() < 4) area = {0, 0, 1280, 720};
+    std::vector<long> frame = window_->cardinals("_NET_FRAME_EXTENTS");
+    if (frame.size() < 4) frame = {0, 0, 0, 0};
+    EXPECT_GE(placed->x - frame[0], area[0]);
+    EXPECT_GE(placed->y - frame[2], area[1]);
+    EXPECT_LE(placed->x + placed->width + frame[1], area[0] + area[2]);
+    EXPECT_LE(placed->y + placed->height + frame[3], area[1] + area[3]);
+    if (!managed()) {
+        EXPECT_EQ(placed->width, 960);
+        EXPECT_EQ(placed->height, 720);
+    }
+
+    // Fullscreen shows the whole screen, and each change draws the whole window afresh: a
+    // row left from before would differ from the scaler's picture.
+    ASSERT_TRUE(window_->type({"F11", "Right"}));
+    expect_window_shows_scaled(once, std::pair(1280, 720));
+    ASSERT_TRUE(window_->type({"F11", "Right"}));
+    expect_window_shows_scaled(twice, std::pair(placed->width, placed->height));
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+TEST_P(SmallDesktopTest, PictureFollowsTheWindowsSize) {
+    const IndexedImage menu = headless_screenshot("", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    expect_window_shows_scaled(menu);
+    const auto before = window_->placement();
+    ASSERT_TRUE(before);
+
+    // A window manager may keep the screen's shape; without one the size is as asked.
+    ASSERT_TRUE(window_->resize(700, 450));
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (window_->placement()->width == before->width &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(window_->placement()->width, before->width) << "the window was not resized";
+    expect_window_shows_scaled(menu, managed() ? std::nullopt : std::optional(std::pair(700, 450)));
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, SmallDesktopTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Openbox" : "NoWindowManager";
+                         });
+
+TEST_F(WindowTest, FitsTheWorkAreaThatTheDesktopGives) {
+    // Panels above and below leave 600 rows of the 1024: the window is the largest of the
+    // screen's shape that fits there, in the middle of it.
+    ASSERT_TRUE(
+        X11Window::set_root_cardinals(server_->display(), "_NET_WORKAREA", {0, 100, 1280, 600}));
+    const IndexedImage menu = headless_screenshot("", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    expect_window_shows_scaled(menu, std::pair(800, 600));
+    const auto placed = window_->placement();
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->x, 240);
+    EXPECT_EQ(placed->y, 100);
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+TEST_F(WindowTest, HasTheDesktopEntrysIconAndClass) {
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
+    const std::vector<long> icon = window_->cardinals("_NET_WM_ICON");
+    // Each size: its width and height, then one pixel per number; the 48-pixel one first.
+    ASSERT_GE(icon.size(), 2u + 48 * 48);
+    EXPECT_EQ(icon[0], 48);
+    EXPECT_EQ(icon[1], 48);
+    std::size_t at = 0;
+    while (at + 2 <= icon.size())
+        at += 2 + std::size_t(icon[at] * icon[at + 1]);
+    EXPECT_EQ(at, icon.size()) << "the sizes do not add up";
+    // The icons are opaque: every pixel's alpha (the top byte of its 32 bits) is full.
+    EXPECT_TRUE(std::ranges::all_of(std::span(icon).subspan(2, 48 * 48),
+                                    [](long n) { return (std::uint32_t(n) >> 24) == 0xff; }));
+
+    // The desktop entry's StartupWMClass names the window's class.
+    std::ifstream entry(std::filesystem::path(QUOVENDRAL_SOURCE_DIR) / "data/quovendral.desktop");
+    std::string startup_class;
+    for (std::string line; std::getline(entry, line);) {
+        if (line.starts_with("StartupWMClass=")) startup_class = line.substr(15);
+    }
+    const std::vector<std::string> names = window_->wm_class();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1], startup_class);
+    EXPECT_EQ(names[0], "quovendral");
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+// --- Autoplay ----------------------------------------------------------------------------
+
+// The key script that the trace's key reads so far spell (Enter and the arrows).
+std::string keys_read(const std::string& trace) {
+    std::string keys;
+    const std::vector<int> codes = read_keys(trace);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        std::string name = "Enter";
+        if (codes[i] == 0 && i + 1 < codes.size()) {
+            name = codes[++i] == 77 ? "Right" : "Key" + std::to_string(codes[i]);
+        }
+        keys += (keys.empty() ? "" : " ") + name;
+    }
+    return keys;
+}
+
+class AutoplayWindowTest : public WindowTest {
+  protected:
+    // Starts autoplay at speed 8 and waits until it says so in the title.
+    void start_autoplay() {
+        ASSERT_NO_FATAL_FAILURE(
+            start({"--scale", "1", "--autoplay", "1", "--speed", "8", "--trace", "-"}));
+        ASSERT_TRUE(title_becomes("quovendral — autoplay"));
+    }
+
+    // Once autoplay has stopped: the screen settles and then stays as it is for three
+    // seconds; returns the keys read until then.
+    std::string expect_still_for_three_seconds() {
+        EXPECT_TRUE(title_becomes("quovendral — speed 8×"));
+        std::vector<std::uint32_t> settled = window_->grab();
+        for (auto shown = settled;; settled = shown) {
+            std::this_thread::sleep_for(300ms);
+            shown = window_->grab();
+            if (shown == settled) break;
+        }
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (std::chrono::steady_clock::now() < until) {
+            if (window_->grab() != settled) {
+                ADD_FAILURE() << "autoplay drew on after it was stopped";
+                break;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return keys_read(out());
+    }
+};
+
+TEST_F(AutoplayWindowTest, PlaysFiguresUntilAKeyThenWaitsAsUsual) {
+    const std::vector<std::vector<std::uint32_t>> figures = {
+        as_grabbed(headless_screenshot("Enter", dir_)),
+        as_grabbed(headless_screenshot("Enter Right Enter", dir_)),
+        as_grabbed(headless_screenshot("Enter Right Enter Right Enter", dir_)),
+    };
+    ASSERT_NO_FATAL_FAILURE(start_autoplay());
+    std::vector<bool> seen(figures.size(), false);
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (!seen.back() && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::uint32_t> shown = window_->grab();
+        for (std::size_t i = 0; i < figures.size(); ++i)
+            seen[i] = seen[i] || shown == figures[i];
+    }
+    ASSERT_EQ(seen, std::vector<bool>(figures.size(), true)) << "figures seen within 15 s";
+
+    // The key stops autoplay and reaches nobody: the menu waits, and Enter draws the
+    // highlighted figure as the same keys typed would.
+    ASSERT_TRUE(window_->type({"x"}));
+    const std::string keys = expect_still_for_three_seconds();
+    ASSERT_TRUE(keys.starts_with("Enter Right Enter Right Enter")) << keys;
+    ASSERT_TRUE(window_->type({"Return"}));
+    expect_window_shows(headless_screenshot(keys + " Enter", dir_), 1);
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+TEST_F(AutoplayWindowTest, AMouseButtonStopsIt) {
+    ASSERT_NO_FATAL_FAILURE(start_autoplay());
+    ASSERT_TRUE(window_->click());
+    const std::string keys = expect_still_for_three_seconds();
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+    // Nothing but autoplay's own presses and the Escape reached the program.
+    EXPECT_EQ(read_keys(out()).back(), 27) << keys;
 }
 
 }  // namespace

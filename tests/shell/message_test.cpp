@@ -17,7 +17,7 @@ struct LineCase {
 
 // clang-format off
 constexpr LineCase kLineCases[] = {
-    {"saved quovendral-001.png", "quovendral: saved quovendral-001.png"},
+    {"saved quovendral-rose.png", "quovendral: saved quovendral-rose.png"},
     {"cannot write a\nb.png",    "quovendral: cannot write a\\nb.png"},
     {"tab\there\x1b[2J",         "quovendral: tab\\there\\x1b[2J"},
     {"c1 \xc2\x85 end",          "quovendral: c1 \\u0085 end"},

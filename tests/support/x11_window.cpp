@@ -176,4 +176,93 @@ std::optional<std::string> X11Window::title() const {
     return text;
 }
 
+bool X11Window::resize(int width, int height) const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
+    if (!display) return false;
+    XResizeWindow(display.get(), id_, unsigned(width), unsigned(height));
+    XSync(display.get(), False);
+    return true;
+}
+
+bool X11Window::click() const {
+    const TempDir scratch;
+    return run_tool(display_,
+                    {"xdotool", "mousemove", "--sync", "--window", std::to_string(id_), "20", "20",
+                     "click", "1"},
+                    kToolTimeout, scratch)
+               .exit_code == 0;
+}
+
+std::optional<X11Window::Placement> X11Window::placement() const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
+    if (!display) return std::nullopt;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display.get(), id_, &attributes) == 0) return std::nullopt;
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    XTranslateCoordinates(display.get(), id_, DefaultRootWindow(display.get()), 0, 0, &x, &y,
+                          &child);
+    return Placement{x, y, attributes.width, attributes.height};
+}
+
+namespace {
+
+std::vector<long> read_cardinals(Display* display, Window window, const std::string& property) {
+    const Atom atom = XInternAtom(display, property.c_str(), False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, atom, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
+                           &count, &left, &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            const auto* const longs = reinterpret_cast<const long*>(data);
+            values.assign(longs, longs + count);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+}  // namespace
+
+std::vector<long> X11Window::cardinals(const std::string& property) const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
+    if (!display) return {};
+    return read_cardinals(display.get(), id_, property);
+}
+
+std::vector<long> X11Window::root_cardinals(const std::string& property) const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
+    if (!display) return {};
+    return read_cardinals(display.get(), DefaultRootWindow(display.get()), property);
+}
+
+bool X11Window::set_root_cardinals(const std::string& display_name, const std::string& property,
+                                   const std::vector<long>& values) {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_name.c_str()));
+    if (!display) return false;
+    XChangeProperty(display.get(), DefaultRootWindow(display.get()),
+                    XInternAtom(display.get(), property.c_str(), False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
+                    int(values.size()));
+    XSync(display.get(), False);
+    return true;
+}
+
+std::vector<std::string> X11Window::wm_class() const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_.c_str()));
+    if (!display) return {};
+    XClassHint hint{};
+    if (XGetClassHint(display.get(), id_, &hint) == 0) return {};
+    std::vector<std::string> names{hint.res_name, hint.res_class};
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return names;
+}
+
 }  // namespace qv::test

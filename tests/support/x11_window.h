@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/xwd_image.h"
@@ -18,6 +19,11 @@ class X11Window {
     // by " — " (the window shows its speed there), to appear on `display`.
     static std::optional<X11Window> find(const std::string& display, const std::string& title,
                                          std::chrono::milliseconds timeout);
+
+    // The window `id` on `display`, made by whoever made it (the test itself, say).
+    static X11Window with_id(std::string display, unsigned long id) {
+        return X11Window(std::move(display), id);
+    }
 
     unsigned long id() const { return id_; }
 
@@ -49,6 +55,34 @@ class X11Window {
 
     // The window's title as it shows it (UTF-8), or nothing when it has none.
     std::optional<std::string> title() const;
+
+    // Asks the server to make the window width x height, as a window manager does when the
+    // user drags its corner (without one, the server does it at once).
+    bool resize(int width, int height) const;
+
+    // Presses and releases the first mouse button inside the window.
+    bool click() const;
+
+    // Where the window is on the screen and how large, in the root window's pixels.
+    struct Placement {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::optional<Placement> placement() const;
+
+    // A property of 32-bit values (CARDINAL) of the window, or of the root window, empty
+    // when it has none.
+    std::vector<long> cardinals(const std::string& property) const;
+    std::vector<long> root_cardinals(const std::string& property) const;
+    // Sets such a property of the root window of `display`, as a window manager sets its
+    // work area.
+    static bool set_root_cardinals(const std::string& display, const std::string& property,
+                                   const std::vector<long>& values);
+
+    // The window's WM_CLASS: its instance name and its class.
+    std::vector<std::string> wm_class() const;
 
   private:
     X11Window(std::string display, unsigned long id) : display_(std::move(display)), id_(id) {}

@@ -62,8 +62,9 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int width, int height, std::string
     Pipe pipe;
     ProcessOptions options;
     // Xvfb picks a free display number and writes it to the pipe once it accepts clients.
-    // Without -noreset it starts afresh whenever its last client leaves, and refuses the
-    // clients that connect meanwhile (a window manager started right after a probe).
+    // Without -noreset it starts afresh whenever its last client leaves: it would refuse
+    // the clients that connect meanwhile (a window manager started right after a probe)
+    // and forget what the test set on the root window (a work area).
     options.argv = {
         "Xvfb",      "-displayfd", std::to_string(pipe.write_end()),
         "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",

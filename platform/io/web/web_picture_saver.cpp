@@ -1,4 +1,4 @@
-// Numbered pictures in the WebAssembly build, which has no files to write them to: the
+// Pictures in the WebAssembly build, which has no files to write them to: the
 // page saves the canvas itself.
 #include <cstdio>
 
@@ -7,9 +7,9 @@
 
 namespace qv {
 
-std::optional<std::filesystem::path> save_numbered_picture(
-    const Framebuffer&, const std::filesystem::path&, std::FILE* messages,
-    const std::vector<std::filesystem::path>&) {
+std::optional<std::filesystem::path> save_picture(const Framebuffer&, std::string_view,
+                                                  const std::filesystem::path&, std::FILE* messages,
+                                                  const std::vector<std::filesystem::path>&) {
     say_message("the WebAssembly build saves no picture files", messages);
     return std::nullopt;
 }

@@ -1,0 +1,113 @@
+#include "platform/backends/x11_screen_view.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+X11ScreenView::X11ScreenView(Display* display, Visual* visual, int depth, Window window, int width,
+                             int height)
+    : display_(display),
+      visual_(visual),
+      depth_(depth),
+      window_(window),
+      gc_(XCreateGC(display, window, 0, nullptr)),
+      width_(width),
+      height_(height),
+      view_(fit_view(width, height, kScreenWidth, kScreenHeight)) {
+    // Black in every true-colour format.
+    XSetForeground(display_, gc_, 0);
+}
+
+X11ScreenView::~X11ScreenView() {
+    if (gc_ == nullptr) return;
+    picture_.reset();
+    XFreeGC(display_, gc_);
+}
+
+void X11ScreenView::abandon() {
+    (void)picture_.release();
+    gc_ = nullptr;
+}
+
+bool X11ScreenView::take_completion(const XEvent& event) {
+    return picture_ && picture_->take_completion(event);
+}
+
+void X11ScreenView::keep(const Framebuffer& screen, const TouchedArea& touched) {
+    if (!have_screen_ || screen.width() != screen_.width() || screen.height() != screen_.height()) {
+        screen_ = screen;
+        have_screen_ = true;
+        picture_current_ = false;
+        view_ = fit_view(width_, height_, screen_.width(), screen_.height());
+        return;
+    }
+    const int left = std::max(touched.left, 0);
+    const int right = std::min(touched.right, screen.width() - 1);
+    for (int y = std::max(touched.top, 0); y <= std::min(touched.bottom, screen.height() - 1);
+         ++y) {
+        if (right < left) break;
+        std::memcpy(screen_.untouched_row(y).data() + left, screen.row(y).data() + left,
+                    std::size_t(right - left + 1));
+    }
+}
+
+bool X11ScreenView::make_picture() {
+    if (!picture_ || picture_->width() != view_.shown.w || picture_->height() != view_.shown.h) {
+        picture_.reset();
+        picture_ = X11Picture::make(display_, visual_, depth_, view_.shown.w, view_.shown.h);
+        if (!picture_) return false;
+    }
+    draw_view(screen_, {0, 0, screen_.width(), screen_.height()}, picture_->texels(),
+              picture_->pixels(), view_);
+    picture_current_ = true;
+    return true;
+}
+
+bool X11ScreenView::present(const Framebuffer& screen) {
+    const TouchedArea touched = screen.take_touched();
+    keep(screen, touched);
+    if (!picture_current_) {
+        if (!make_picture()) return false;
+        redraw();
+        return true;
+    }
+    if (touched.right < touched.left || touched.bottom < touched.top) return true;
+    const Rect area{touched.left, touched.top, touched.right - touched.left + 1,
+                    touched.bottom - touched.top + 1};
+    send(draw_view(screen_, intersect(area, {0, 0, screen_.width(), screen_.height()}),
+                   picture_->texels(), picture_->pixels(), view_));
+    return true;
+}
+
+void X11ScreenView::resize(int width, int height) {
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    view_ = fit_view(width_, height_, screen_.width(), screen_.height());
+    picture_current_ = false;
+    if (have_screen_ && !make_picture()) return;
+    redraw();
+}
+
+void X11ScreenView::redraw() {
+    if (!have_screen_ || !picture_current_) {
+        XFillRectangle(display_, window_, gc_, 0, 0, unsigned(width_), unsigned(height_));
+        XFlush(display_);
+        return;
+    }
+    for (const Rect& border : borders(view_, width_, height_)) {
+        if (!border.empty()) {
+            XFillRectangle(display_, window_, gc_, border.x, border.y, unsigned(border.w),
+                           unsigned(border.h));
+        }
+    }
+    send({0, 0, view_.shown.w, view_.shown.h});
+}
+
+void X11ScreenView::send(const Rect& part) {
+    if (!picture_ || part.empty()) return;
+    picture_->put(window_, gc_, part, view_.shown.x + part.x, view_.shown.y + part.y);
+}
+
+}  // namespace qv

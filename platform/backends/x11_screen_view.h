@@ -1,0 +1,68 @@
+// The screen shown in an X window of any size, as fit_view places it: converted into an
+// X11Picture of the shown size, centred, the rest of the window black. It keeps the screen
+// as last presented, so that a change of the window's size, or an exposure, draws the whole
+// window afresh without waiting for the next frame. Any window will do: the program's own,
+// or another program's.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <memory>
+
+#include "platform/backends/screen_view.h"
+#include "platform/backends/x11_picture.h"
+#include "platform/graph/framebuffer.h"
+
+namespace qv {
+
+class X11ScreenView {
+  public:
+    // Shows in `window` (of `visual`, true colour, and `depth`), now width x height.
+    X11ScreenView(Display* display, Visual* visual, int depth, Window window, int width,
+                  int height);
+    ~X11ScreenView();
+    X11ScreenView(const X11ScreenView&) = delete;
+    X11ScreenView& operator=(const X11ScreenView&) = delete;
+
+    // Sends what changed on the screen since the last present (its touched area, which
+    // this takes); the first present, and the first after a change of size, send it all.
+    // False when the window cannot take a picture (the server has no memory for it).
+    bool present(const Framebuffer& screen);
+
+    // The window is now width x height: the picture follows, and the whole window is
+    // drawn again at once.
+    void resize(int width, int height);
+
+    // Draws the whole window again from the screen last presented (black before any).
+    void redraw();
+
+    // Takes the server's word that it has read a shared-memory picture (true), or leaves
+    // an event of any other kind alone.
+    bool take_completion(const XEvent& event);
+
+    const ScreenView& view() const { return view_; }
+
+    // Lets go of the server's resources without a word to the server, whose connection
+    // has broken.
+    void abandon();
+
+  private:
+    bool make_picture();
+    void keep(const Framebuffer& screen, const TouchedArea& touched);
+    void send(const Rect& part);
+
+    Display* display_;
+    Visual* visual_;
+    int depth_;
+    Window window_;
+    GC gc_;
+    int width_;
+    int height_;
+    ScreenView view_;
+    Framebuffer screen_;            // as last presented
+    bool have_screen_ = false;      // screen_ holds a presented screen
+    bool picture_current_ = false;  // the picture shows screen_ at the view's size
+    std::unique_ptr<X11Picture> picture_;
+};
+
+}  // namespace qv
