@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/child_process.h"
 
@@ -33,14 +34,23 @@ struct DisplayCloser {
 std::optional<X11Window> X11Window::find(const std::string& display, const std::string& title,
                                          std::chrono::milliseconds timeout) {
     const TempDir scratch;
-    // --sync keeps searching until the window is there; the timeout ends it otherwise.
-    const ProcessResult found =
-        run_tool(display, {"xdotool", "search", "--sync", "--name", "^" + title + "( — .*)?$"},
-                 timeout, scratch);
-    std::istringstream ids(found.out);
-    unsigned long id = 0;
-    if (found.exit_code != 0 || !(ids >> id)) return std::nullopt;
-    return X11Window(display, id);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // --sync keeps searching until the window is there; the timeout ends it otherwise. A
+    // search also fails at once when a window it looks at goes away meanwhile (a window
+    // manager's frames come and go), so it is made again until the time is up.
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds(0)) return std::nullopt;
+        const ProcessResult found =
+            run_tool(display, {"xdotool", "search", "--sync", "--name", "^" + title + "( — .*)?$"},
+                     left, scratch);
+        std::istringstream ids(found.out);
+        unsigned long id = 0;
+        if (found.exit_code == 0 && (ids >> id)) return X11Window(display, id);
+        if (!found.exit_code) return std::nullopt;  // timed out
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 bool X11Window::type(const std::vector<std::string>& keys, int delay_ms) const {
