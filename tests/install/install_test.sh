@@ -63,7 +63,8 @@ MANWIDTH=80 man -l "$page" >"$scratch/man.txt" 2>"$scratch/man-errors.txt" || fa
 for section in SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" FILES EXAMPLES "SEE ALSO"; do
     grep -q "^$section" "$scratch/man.txt" || fail "the manual page has no $section section"
 done
-options="$("$root/bin/quovendral" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)"
+"$root/bin/quovendral" --help >"$scratch/help.txt" || fail "--help ended with $?"
+options="$(grep -o -- '--[a-z][a-z-]*' "$scratch/help.txt" | sort -u)"
 [ -n "$options" ] || fail "--help names no options"
 for option in $options; do
     grep -qE -- "^ +(-[a-z], )?$option\b" "$scratch/man.txt" ||
@@ -78,7 +79,7 @@ grep -q '<command arg="--root"/>' "$config" || fail "$config does not start the 
 given="$(grep -o 'arg[-a-z]*="[^"]*"' "$config" | grep -o -- '--[a-z-]\+' | sort -u)"
 [ -n "$given" ] || fail "$config gives no options"
 for option in $given; do
-    echo "$options" | grep -qx -- "$option" || fail "$config gives $option, which --help does not list"
+    grep -qxF -- "$option" <<<"$options" || fail "$config gives $option, which --help does not list"
 done
 # Each slider's ends and default, written as the settings write them (four decimals at
 # most, trailing zeros dropped), are values the program takes.
