@@ -255,7 +255,7 @@ class WindowBackend final : public Backend {
     bool interactive() const override { return true; }
 
     void present(const Framebuffer& screen) override {
-        TouchedArea touched = screen.take_touched();
+        screen.take_touched(&touched_);
         if (gone_) return;
         if (screen.width() != screen_width_ || screen.height() != screen_height_) {
             screen_width_ = screen.width();
@@ -265,15 +265,22 @@ class WindowBackend final : public Backend {
         if (!mapped_) show_first();
         if (!place()) return;
         if (!picture_filled_) {
-            touched = {0, 0, screen_width_ - 1, screen_height_ - 1};
+            touched_.assign(1, {0, 0, screen_width_ - 1, screen_height_ - 1});
             picture_filled_ = true;
         }
-        touched = clip(touched);
-        if (touched.empty()) return;
-        const Rect area{touched.left, touched.top, touched.right - touched.left + 1,
-                        touched.bottom - touched.top + 1};
-        send(draw_scaled(screen, area, picture_->texels(), picture_->pixels(),
-                         {0, 0, placement_.scale}));
+        // Each band's touched part is converted and sent on its own, in one batch.
+        parts_.clear();
+        const PixelTarget target = picture_->pixels();
+        for (const TouchedArea& band : touched_) {
+            const TouchedArea touched = clip(band);
+            if (touched.empty()) continue;
+            const Rect area{touched.left, touched.top, touched.right - touched.left + 1,
+                            touched.bottom - touched.top + 1};
+            const Rect part =
+                draw_scaled(screen, area, picture_->texels(), target, {0, 0, placement_.scale});
+            if (!part.empty()) parts_.push_back(part);
+        }
+        send(parts_);
     }
 
     void poll(std::vector<InputEvent>& events) override {
@@ -398,15 +405,16 @@ class WindowBackend final : public Backend {
         return true;
     }
 
-    // Sends a part of the picture to where it is placed in the window.
-    void send(const Rect& part) {
+    // Sends parts of the picture to where it is placed in the window.
+    void send(std::span<const Rect> parts) {
         if (!picture_ || gone_) return;
-        picture_->put(window_, gc_, part, placement_.x + part.x, placement_.y + part.y);
+        picture_->put(window_, gc_, parts, placement_.x, placement_.y);
     }
 
     void send_all() {
         if (!mapped_ || !place()) return;
-        send({0, 0, picture_->width(), picture_->height()});
+        const Rect all{0, 0, picture_->width(), picture_->height()};
+        send(std::span(&all, 1));
     }
 
     // Fullscreen toggles of one batch are merged (only an odd count changes anything), a
@@ -579,6 +587,8 @@ class WindowBackend final : public Backend {
     bool picture_filled_ = false;  // the picture holds the screen as last presented
     Placement placement_;
     std::unique_ptr<X11Picture> picture_;
+    std::vector<TouchedArea> touched_;  // the bands touched for the present in hand
+    std::vector<Rect> parts_;           // and the parts of the picture they make
     std::string title_ = "quovendral";
 
     std::set<unsigned> held_keys_;  // pressed and not yet released
