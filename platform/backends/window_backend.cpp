@@ -283,9 +283,12 @@ class WindowBackend final : public Backend {
         send(parts_);
     }
 
+    // Reads the connection once, and handles what is queued then; what comes meanwhile
+    // waits for the next poll.
     void poll(std::vector<InputEvent>& events) override {
         const std::size_t first = events.size();
-        while (!gone_ && XPending(display_) > 0) {
+        for (int queued = gone_ ? 0 : XEventsQueued(display_, QueuedAfterFlush);
+             queued > 0 && !gone_; --queued) {
             XEvent event;
             XNextEvent(display_, &event);
             handle(event, events);
@@ -302,8 +305,9 @@ class WindowBackend final : public Backend {
         for (std::uint64_t now = now_ms(); now < deadline_ms; now = now_ms()) {
             // Events that come meanwhile stay in the connection's queue for the next poll;
             // a signal ends the sleep, so that the session takes its note at once.
-            if (block(int(std::min<std::uint64_t>(deadline_ms - now, 1000)))) return;
-            if (!gone_) XEventsQueued(display_, QueuedAfterReading);
+            const Woken woken = block(int(std::min<std::uint64_t>(deadline_ms - now, 1000)));
+            if (woken == Woken::Signal) return;
+            if (woken == Woken::Server && !gone_) XEventsQueued(display_, QueuedAfterReading);
         }
     }
 
@@ -316,18 +320,21 @@ class WindowBackend final : public Backend {
     }
 
   private:
+    // What ended a block: the time passed, the server sent something, or a signal came.
+    enum class Woken { Timeout, Server, Signal };
+
     // Blocks until the server sends something, a signal arrives, or `timeout_ms` passes
-    // (-1: no limit). True when a signal arrived.
-    bool block(int timeout_ms) {
+    // (-1: no limit).
+    Woken block(int timeout_ms) {
         XFlush(display_);
         std::array<pollfd, 2> fds{{{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}}};
         const nfds_t count = wake_fd_ >= 0 ? 2 : 1;
-        if (::poll(fds.data(), count, timeout_ms) <= 0) return false;
+        if (::poll(fds.data(), count, timeout_ms) <= 0) return Woken::Timeout;
         if (count == 2 && (fds[1].revents & POLLIN) != 0) {
             drain(wake_fd_);
-            return true;
+            return Woken::Signal;
         }
-        return false;
+        return Woken::Server;
     }
 
     TouchedArea clip(const TouchedArea& area) const {
@@ -343,8 +350,9 @@ class WindowBackend final : public Backend {
             XMapWindow(display_, window_);
             const std::uint64_t until = monotonic_ms() + kMapWaitMs;
             while (!map_seen() && monotonic_ms() < until) {
-                if (block(int(until - monotonic_ms()))) break;
-                XEventsQueued(display_, QueuedAfterReading);
+                const Woken woken = block(int(until - monotonic_ms()));
+                if (woken == Woken::Signal) break;
+                if (woken == Woken::Server) XEventsQueued(display_, QueuedAfterReading);
             }
         }
         // Named once it is mapped, so that whoever finds it by its name finds it viewable.

@@ -31,7 +31,8 @@ class Framebuffer {
   public:
     // What was touched is kept for bands of this many rows, in each band as which of 64
     // strips of columns it touched: a display converts and sends only those.
-    static constexpr int kBandRows = 16;
+    static constexpr int kBandShift = 4;
+    static constexpr int kBandRows = 1 << kBandShift;
     static constexpr int kBandStrips = 64;
 
     Framebuffer(int width = kScreenWidth, int height = kScreenHeight)
@@ -72,8 +73,10 @@ class Framebuffer {
     // Widens the touched area to hold `area`, which lies on the screen.
     void touch(const TouchedArea& area) {
         widen_box(area);
-        for (int band = area.top / kBandRows; band <= area.bottom / kBandRows; ++band)
-            widen_band(band, area.left, area.right);
+        const std::uint64_t strips =
+            strip_bits(area.left >> column_shift_, area.right >> column_shift_);
+        for (int band = area.top >> kBandShift; band <= area.bottom >> kBandShift; ++band)
+            band_columns_[std::size_t(band)] |= strips;
     }
 
     // Widens the touched area to hold the pixels of a line from (x1, y1) to (x2, y2), both
@@ -88,8 +91,8 @@ class Framebuffer {
         }
         const int left = std::min(x1, x2);
         const int right = std::max(x1, x2);
-        const int first = y1 / kBandRows;
-        const int last = y2 / kBandRows;
+        const int first = y1 >> kBandShift;
+        const int last = y2 >> kBandShift;
         if (last - first < 2) {
             touch({left, y1, right, y2});
             return;
