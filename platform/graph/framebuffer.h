@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -98,15 +97,19 @@ class Framebuffer {
             return;
         }
         widen_box({left, y1, right, y2});
-        const double slope = double(x2 - x1) / double(y2 - y1);
-        const auto x_at = [&](int y) { return double(x1) + double(y - y1) * slope; };
+        // Columns in 1/65536 of a pixel: over a screen's rows the slope's rounding stays
+        // far within the margin.
+        const std::int64_t slope = (std::int64_t{x2 - x1} << 16) / (y2 - y1);
+        const std::int64_t start = std::int64_t{x1} << 16;
+        const auto x_at = [&](int y) { return start + std::int64_t{y - y1} * slope; };
         for (int band = first; band <= last; ++band) {
-            const int top = std::max(band * kBandRows, y1);
-            const int bottom = std::min(band * kBandRows + kBandRows - 1, y2);
-            const double a = x_at(top - 1);
-            const double b = x_at(bottom + 1);
-            widen_band(band, std::max(left, int(std::floor(std::min(a, b))) - 2),
-                       std::min(right, int(std::ceil(std::max(a, b))) + 2));
+            const int top = std::max(band << kBandShift, y1);
+            const int bottom = std::min((band << kBandShift) + kBandRows - 1, y2);
+            const std::int64_t a = x_at(top - 1);
+            const std::int64_t b = x_at(bottom + 1);
+            const int low = int(std::min(a, b) >> 16) - 2;              // rounded down
+            const int high = int((std::max(a, b) + 0xffff) >> 16) + 2;  // rounded up
+            widen_band(band, std::max(left, low), std::min(right, high));
         }
     }
 
