@@ -1,6 +1,7 @@
 #include "platform/backends/scaled_picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace qv {
@@ -11,6 +12,31 @@ Placement place_picture(int output_width, int output_height, int width, int heig
     // middle of the picture.
     return {(output_width - scale * width) / 2, (output_height - scale * height) / 2, scale};
 }
+
+namespace {
+
+// `count` pixels through `texels`, eight at a time from one load: every store could
+// change the source bytes as far as the compiler knows, so it would load each anew.
+void convert_row(const std::uint8_t* from, std::uint32_t* out, int count,
+                 const std::array<std::uint32_t, 256>& texels) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, from + i, sizeof eight);
+        if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+        // Runs of one colour (cleared screens, bars, the background) are one look-up.
+        if (eight == (eight & 0xff) * 0x0101010101010101U) {
+            std::fill_n(out + i, 8, texels[eight & 0xff]);
+            continue;
+        }
+        for (int k = 0; k < 8; ++k)
+            out[i + k] = texels[(eight >> (8 * k)) & 0xff];
+    }
+    for (; i < count; ++i)
+        out[i] = texels[from[i]];
+}
+
+}  // namespace
 
 void rescale(const PixelTarget& from, int from_scale, const PixelTarget& to, int to_scale) {
     const auto row = [](const PixelTarget& target, int y) {
@@ -49,10 +75,8 @@ Rect draw_scaled(const Framebuffer& screen, const Rect& area,
             continue;
         }
         const auto source = screen.row((y - at.y) / scale);
-        if (scale == 1) {  // the common case, in a loop the compiler can unroll
-            const std::uint8_t* const from = source.data() + (visible.x - at.x);
-            for (int i = 0; i < visible.w; ++i)
-                out[i] = texels[from[i]];
+        if (scale == 1) {  // the common case
+            convert_row(source.data() + (visible.x - at.x), out, visible.w, texels);
             continue;
         }
         int x = (visible.x - at.x) / scale;

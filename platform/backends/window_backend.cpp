@@ -325,9 +325,12 @@ class WindowBackend final : public Backend {
         view_.present(screen);
     }
 
+    // Reads the connection once, and handles what is queued then; what comes meanwhile
+    // waits for the next poll.
     void poll(std::vector<InputEvent>& events) override {
         const std::size_t first = events.size();
-        while (!gone_ && XPending(display_) > 0) {
+        for (int queued = gone_ ? 0 : XEventsQueued(display_, QueuedAfterFlush);
+             queued > 0 && !gone_; --queued) {
             XEvent event;
             XNextEvent(display_, &event);
             handle(event, events);
@@ -352,8 +355,9 @@ class WindowBackend final : public Backend {
         for (std::uint64_t now = now_ms(); now < deadline_ms; now = now_ms()) {
             // Events that come meanwhile stay in the connection's queue for the next poll;
             // a signal ends the sleep, so that the session takes its note at once.
-            if (block(int(std::min<std::uint64_t>(deadline_ms - now, 1000)))) return;
-            if (!gone_) XEventsQueued(display_, QueuedAfterReading);
+            const Woken woken = block(int(std::min<std::uint64_t>(deadline_ms - now, 1000)));
+            if (woken == Woken::Signal) return;
+            if (woken == Woken::Server && !gone_) XEventsQueued(display_, QueuedAfterReading);
         }
     }
 
@@ -379,10 +383,12 @@ class WindowBackend final : public Backend {
   private:
     static constexpr std::uint64_t kLongestBlockMs = 1000 * 1000;
 
+    // What ended a block: the time passed, the server sent something, or a signal came.
+    enum class Woken { Timeout, Server, Signal };
+
     // Blocks until the server sends something, a signal arrives, or `timeout_ms` passes
     // (-1: no limit). A title shown for a while goes back meanwhile when its time is up.
-    // True when a signal arrived.
-    bool block(int timeout_ms) {
+    Woken block(int timeout_ms) {
         const std::uint64_t until = timeout_ms < 0 ? std::numeric_limits<std::uint64_t>::max()
                                                    : now_ms() + std::uint64_t(timeout_ms);
         for (;;) {
@@ -402,11 +408,11 @@ class WindowBackend final : public Backend {
             if (ready > 0) {
                 if (count == 2 && (fds[1].revents & POLLIN) != 0) {
                     drain(wake_fd_);
-                    return true;
+                    return Woken::Signal;
                 }
-                return false;
+                return Woken::Server;
             }
-            if (ready < 0 || now_ms() >= until) return false;
+            if (ready < 0 || now_ms() >= until) return Woken::Timeout;
         }
     }
 
@@ -418,8 +424,9 @@ class WindowBackend final : public Backend {
             XMapWindow(display_, window_);
             const std::uint64_t until = monotonic_ms() + kMapWaitMs;
             while (!map_seen() && monotonic_ms() < until) {
-                if (block(int(until - monotonic_ms()))) break;
-                XEventsQueued(display_, QueuedAfterReading);
+                const Woken woken = block(int(until - monotonic_ms()));
+                if (woken == Woken::Signal) break;
+                if (woken == Woken::Server) XEventsQueued(display_, QueuedAfterReading);
             }
         }
         // Named once it is mapped, so that whoever finds it by its name finds it viewable.

@@ -4,6 +4,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 
 #include "platform/backends/x11_watch.h"
@@ -126,16 +127,24 @@ PixelTarget X11Picture::pixels() {
     return {image_->data, image_->bytes_per_line, image_->width, image_->height};
 }
 
-void X11Picture::put(Window window, GC gc, const Rect& area, int x, int y) {
-    if (area.empty()) return;
-    if (segment_) {
-        XShmPutImage(display_, window, gc, image_, area.x, area.y, x, y, unsigned(area.w),
-                     unsigned(area.h), True);
-        put_pending_ = true;
-    } else {
-        XPutImage(display_, window, gc, image_, area.x, area.y, x, y, unsigned(area.w),
-                  unsigned(area.h));
+void X11Picture::put(Window window, GC gc, std::span<const Rect> parts, int x, int y) {
+    const auto last =
+        std::find_if(parts.rbegin(), parts.rend(), [](const Rect& area) { return !area.empty(); });
+    if (last == parts.rend()) return;
+    for (const Rect& area : parts) {
+        if (area.empty()) continue;
+        if (segment_) {
+            // Only the last part asks the server to say when it has read the picture: it
+            // reads the parts in order.
+            const bool ask = &area == &*last;
+            XShmPutImage(display_, window, gc, image_, area.x, area.y, x + area.x, y + area.y,
+                         unsigned(area.w), unsigned(area.h), ask ? True : False);
+        } else {
+            XPutImage(display_, window, gc, image_, area.x, area.y, x + area.x, y + area.y,
+                      unsigned(area.w), unsigned(area.h));
+        }
     }
+    put_pending_ = segment_ != nullptr;
     XFlush(display_);
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/backends/scaled_picture.h"
@@ -37,8 +38,9 @@ class X11Picture {
     // The palette's colours as pixels of this picture.
     const std::array<std::uint32_t, 256>& texels() const { return texels_; }
 
-    // Sends `area` of the picture to `window`, with its top-left corner at (x, y) there.
-    void put(Window window, GC gc, const Rect& area, int x, int y);
+    // Sends `parts` of the picture to `window`, with the picture's top-left corner at
+    // (x, y) there.
+    void put(Window window, GC gc, std::span<const Rect> parts, int x, int y);
 
     // Takes the server's word that it has read the last part sent (true), or leaves an
     // event of any other kind alone (false).

@@ -42,13 +42,14 @@ void X11ScreenView::keep(const Framebuffer& screen, const TouchedArea& touched) 
         view_ = fit_view(width_, height_, screen_.width(), screen_.height());
         return;
     }
-    const int left = std::max(touched.left, 0);
-    const int right = std::min(touched.right, screen.width() - 1);
-    for (int y = std::max(touched.top, 0); y <= std::min(touched.bottom, screen.height() - 1);
-         ++y) {
-        if (right < left) break;
-        std::memcpy(screen_.untouched_row(y).data() + left, screen.row(y).data() + left,
-                    std::size_t(right - left + 1));
+    for (const TouchedArea& part : bands_.empty() ? std::span(&touched, 1) : std::span(bands_)) {
+        const int left = std::max(part.left, 0);
+        const int right = std::min(part.right, screen.width() - 1);
+        if (right < left) continue;
+        for (int y = std::max(part.top, 0); y <= std::min(part.bottom, screen.height() - 1); ++y) {
+            std::memcpy(screen_.untouched_row(y).data() + left, screen.row(y).data() + left,
+                        std::size_t(right - left + 1));
+        }
     }
 }
 
@@ -65,18 +66,33 @@ bool X11ScreenView::make_picture() {
 }
 
 bool X11ScreenView::present(const Framebuffer& screen) {
-    const TouchedArea touched = screen.take_touched();
+    const TouchedArea touched = screen.take_touched(&bands_);
     keep(screen, touched);
     if (!picture_current_) {
         if (!make_picture()) return false;
         redraw();
         return true;
     }
-    if (touched.right < touched.left || touched.bottom < touched.top) return true;
-    const Rect area{touched.left, touched.top, touched.right - touched.left + 1,
-                    touched.bottom - touched.top + 1};
-    send(draw_view(screen_, intersect(area, {0, 0, screen_.width(), screen_.height()}),
-                   picture_->texels(), picture_->pixels(), view_));
+    if (touched.empty()) return true;
+    // Each band's touched part is converted on its own and all are sent in one batch; below
+    // full size, where neighbouring screen pixels share a shown one, the whole box is.
+    const Rect whole{0, 0, screen_.width(), screen_.height()};
+    const auto rect_of = [](const TouchedArea& area) {
+        return Rect{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
+    };
+    parts_.clear();
+    if (view_.scale >= 1) {
+        for (const TouchedArea& band : bands_) {
+            const Rect part = draw_view(screen_, intersect(rect_of(band), whole),
+                                        picture_->texels(), picture_->pixels(), view_);
+            if (!part.empty()) parts_.push_back(part);
+        }
+    } else {
+        const Rect part = draw_view(screen_, intersect(rect_of(touched), whole), picture_->texels(),
+                                    picture_->pixels(), view_);
+        if (!part.empty()) parts_.push_back(part);
+    }
+    send(parts_);
     return true;
 }
 
@@ -102,12 +118,13 @@ void X11ScreenView::redraw() {
                            unsigned(border.h));
         }
     }
-    send({0, 0, view_.shown.w, view_.shown.h});
+    const Rect all{0, 0, view_.shown.w, view_.shown.h};
+    send(std::span(&all, 1));
 }
 
-void X11ScreenView::send(const Rect& part) {
-    if (!picture_ || part.empty()) return;
-    picture_->put(window_, gc_, part, view_.shown.x + part.x, view_.shown.y + part.y);
+void X11ScreenView::send(std::span<const Rect> parts) {
+    if (!picture_ || parts.empty()) return;
+    picture_->put(window_, gc_, parts, view_.shown.x, view_.shown.y);
 }
 
 }  // namespace qv

@@ -8,6 +8,8 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "platform/backends/screen_view.h"
 #include "platform/backends/x11_picture.h"
@@ -49,7 +51,7 @@ class X11ScreenView {
   private:
     bool make_picture();
     void keep(const Framebuffer& screen, const TouchedArea& touched);
-    void send(const Rect& part);
+    void send(std::span<const Rect> parts);
 
     Display* display_;
     Visual* visual_;
@@ -59,9 +61,11 @@ class X11ScreenView {
     int width_;
     int height_;
     ScreenView view_;
-    Framebuffer screen_;            // as last presented
-    bool have_screen_ = false;      // screen_ holds a presented screen
-    bool picture_current_ = false;  // the picture shows screen_ at the view's size
+    Framebuffer screen_;              // as last presented
+    bool have_screen_ = false;        // screen_ holds a presented screen
+    bool picture_current_ = false;    // the picture shows screen_ at the view's size
+    std::vector<TouchedArea> bands_;  // the touched parts of the present in hand, by band
+    std::vector<Rect> parts_;         // and the parts of the picture they make
     std::unique_ptr<X11Picture> picture_;
 };
 

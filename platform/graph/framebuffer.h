@@ -3,9 +3,11 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -26,11 +28,20 @@ struct TouchedArea {
 
 class Framebuffer {
   public:
+    // What was touched is kept for bands of this many rows, in each band as which of 64
+    // strips of columns it touched: a display converts and sends only those.
+    static constexpr int kBandShift = 4;
+    static constexpr int kBandRows = 1 << kBandShift;
+    static constexpr int kBandStrips = 64;
+
     Framebuffer(int width = kScreenWidth, int height = kScreenHeight)
         : width_(width),
           height_(height),
           pixels_(std::size_t(width) * std::size_t(height), 0),
-          touched_{0, 0, width - 1, height - 1} {}
+          touched_{0, 0, width - 1, height - 1},
+          column_shift_(column_shift(width)),
+          band_columns_(std::size_t(std::max(0, (height + kBandRows - 1) / kBandRows)),
+                        ~std::uint64_t{0}) {}
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -60,23 +71,107 @@ class Framebuffer {
 
     // Widens the touched area to hold `area`, which lies on the screen.
     void touch(const TouchedArea& area) {
-        touched_.left = std::min(touched_.left, area.left);
-        touched_.top = std::min(touched_.top, area.top);
-        touched_.right = std::max(touched_.right, area.right);
-        touched_.bottom = std::max(touched_.bottom, area.bottom);
+        widen_box(area);
+        const std::uint64_t strips =
+            strip_bits(area.left >> column_shift_, area.right >> column_shift_);
+        for (int band = area.top >> kBandShift; band <= area.bottom >> kBandShift; ++band)
+            band_columns_[std::size_t(band)] |= strips;
+    }
+
+    // Widens the touched area to hold the pixels of a line from (x1, y1) to (x2, y2), both
+    // on the screen. Within a band the line's columns are those of the straight line
+    // between its end pixels over the band's rows and one more row either side, and two
+    // more columns either side: every pixel of a line lies within one pixel of that
+    // straight line, and the margin also covers the rounding of the arithmetic.
+    void touch_line(int x1, int y1, int x2, int y2) {
+        if (y1 > y2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const int left = std::min(x1, x2);
+        const int right = std::max(x1, x2);
+        const int first = y1 >> kBandShift;
+        const int last = y2 >> kBandShift;
+        if (last - first < 2) {
+            touch({left, y1, right, y2});
+            return;
+        }
+        widen_box({left, y1, right, y2});
+        // Columns in 1/65536 of a pixel: over a screen's rows the slope's rounding stays
+        // far within the margin.
+        const std::int64_t slope = (std::int64_t{x2 - x1} << 16) / (y2 - y1);
+        const std::int64_t start = std::int64_t{x1} << 16;
+        const auto x_at = [&](int y) { return start + std::int64_t{y - y1} * slope; };
+        for (int band = first; band <= last; ++band) {
+            const int top = std::max(band << kBandShift, y1);
+            const int bottom = std::min((band << kBandShift) + kBandRows - 1, y2);
+            const std::int64_t a = x_at(top - 1);
+            const std::int64_t b = x_at(bottom + 1);
+            const int low = int(std::min(a, b) >> 16) - 2;              // rounded down
+            const int high = int((std::max(a, b) + 0xffff) >> 16) + 2;  // rounded up
+            widen_band(band, std::max(left, low), std::min(right, high));
+        }
     }
 
     // The box holding every pixel written since the last call (all of a new screen), and
     // forgets it. Which pixels were written is bookkeeping for the one display that shows
     // the screen, not part of what the screen holds, so a display can take it from the
-    // screen it is given to show.
-    TouchedArea take_touched() const {
+    // screen it is given to show. With `parts`, it also gives boxes within that one that
+    // hold every pixel written, each within one band of rows, band by band from the top
+    // and left to right within a band.
+    TouchedArea take_touched(std::vector<TouchedArea>* parts = nullptr) const {
         const TouchedArea area = touched_;
         touched_ = {};
+        if (parts != nullptr) parts->clear();
+        if (area.empty()) return area;
+        for (int band = area.top / kBandRows; band <= area.bottom / kBandRows; ++band) {
+            std::uint64_t& strips = band_columns_[std::size_t(band)];
+            if (parts != nullptr) add_parts(band, strips, area, *parts);
+            strips = 0;
+        }
         return area;
     }
 
   private:
+    // The smallest shift that makes a row's columns fit in kBandStrips strips.
+    static int column_shift(int width) {
+        int shift = 0;
+        while ((std::int64_t{width} - 1) >> shift >= kBandStrips)
+            ++shift;
+        return shift;
+    }
+
+    // Strips first..last (0 <= first <= last < kBandStrips) as bits.
+    static std::uint64_t strip_bits(int first, int last) {
+        return (~std::uint64_t{0} >> (kBandStrips - 1 - last)) & (~std::uint64_t{0} << first);
+    }
+
+    void widen_box(const TouchedArea& area) {
+        touched_.left = std::min(touched_.left, area.left);
+        touched_.top = std::min(touched_.top, area.top);
+        touched_.right = std::max(touched_.right, area.right);
+        touched_.bottom = std::max(touched_.bottom, area.bottom);
+    }
+    void widen_band(int band, int left, int right) {
+        band_columns_[std::size_t(band)] |=
+            strip_bits(left >> column_shift_, right >> column_shift_);
+    }
+
+    // Each run of touched strips of a band as a box, within `area`.
+    void add_parts(int band, std::uint64_t strips, const TouchedArea& area,
+                   std::vector<TouchedArea>& parts) const {
+        const int top = std::max(band * kBandRows, area.top);
+        const int bottom = std::min(band * kBandRows + kBandRows - 1, area.bottom);
+        while (strips != 0) {
+            const int first = std::countr_zero(strips);
+            const int last = first + std::countr_one(strips >> first) - 1;
+            strips &= ~strip_bits(first, last);
+            const int left = std::max(first << column_shift_, area.left);
+            const int right = std::min(((last + 1) << column_shift_) - 1, area.right);
+            if (left <= right) parts.push_back({left, top, right, bottom});
+        }
+    }
+
     std::size_t index(int x, int y) const {
         return std::size_t(y) * std::size_t(width_) + std::size_t(x);
     }
@@ -85,6 +180,8 @@ class Framebuffer {
     int height_;
     std::vector<std::uint8_t> pixels_;
     mutable TouchedArea touched_;
+    int column_shift_;                                 // a strip is 1 << column_shift_ columns wide
+    mutable std::vector<std::uint64_t> band_columns_;  // each band's touched strips, as bits
 };
 
 }  // namespace qv

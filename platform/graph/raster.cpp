@@ -126,9 +126,7 @@ void draw_steps(Framebuffer& fb, const Axis& major, const Axis& minor, bool x_ma
     };
     const LineStep from = line_step(major, minor, x_major, n, d, first);
     const LineStep to = line_step(major, minor, x_major, n, d, last);
-    // Both coordinates move one way along a line, so its end pixels bound it.
-    fb.touch({std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
-              std::max(from.y, to.y)});
+    fb.touch_line(from.x, from.y, to.x, to.y);
     const auto minor_step = Int(minor.sign * minor.stride);
     const Stepper<Int> step{Int(2 * d - 2 * n), Int(2 * n),
                             Int(major.sign * major.stride + minor_step), minor_step};

@@ -3,6 +3,7 @@
 // when nothing was drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +42,90 @@ TEST_P(TouchedAreaTest, IsTheBoxAroundThePixelsSet) {
     const TouchedArea touched = fb.take_touched();
     EXPECT_EQ(touched, set_pixels(fb));
     EXPECT_TRUE(fb.take_touched().empty());
+}
+
+// The parts hold every pixel set, lie within the whole box and within one band each, and
+// come band by band from the top, left to right within a band.
+void expect_parts_hold_the_pixels(const Framebuffer& fb, const TouchedArea& box,
+                                  const std::vector<TouchedArea>& parts) {
+    constexpr int kRows = Framebuffer::kBandRows;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const TouchedArea& part = parts[i];
+        EXPECT_FALSE(part.empty());
+        EXPECT_GE(part.left, box.left);
+        EXPECT_GE(part.top, box.top);
+        EXPECT_LE(part.right, box.right);
+        EXPECT_LE(part.bottom, box.bottom);
+        EXPECT_EQ(part.top / kRows, part.bottom / kRows);
+        if (i == 0) continue;
+        const TouchedArea& before = parts[i - 1];
+        EXPECT_TRUE(part.top / kRows > before.top / kRows ||
+                    (part.top / kRows == before.top / kRows && part.left > before.right));
+    }
+    for (int y = 0; y < fb.height(); ++y) {
+        for (int x = 0; x < fb.width(); ++x) {
+            if (fb.at(x, y) == 0) continue;
+            const bool held = std::ranges::any_of(parts, [&](const TouchedArea& part) {
+                return x >= part.left && x <= part.right && y >= part.top && y <= part.bottom;
+            });
+            ASSERT_TRUE(held) << "pixel " << x << "," << y << " is in no part";
+        }
+    }
+}
+
+TEST_P(TouchedAreaTest, PartsHoldThePixelsSet) {
+    Framebuffer fb(64, 48);
+    std::vector<TouchedArea> bands;
+    fb.take_touched(&bands);
+    EXPECT_EQ(bands, (std::vector<TouchedArea>{{0, 0, 63, 15}, {0, 16, 63, 31}, {0, 32, 63, 47}}))
+        << "a new screen is new in every band";
+    GetParam().draw(fb);
+    const TouchedArea box = fb.take_touched(&bands);
+    expect_parts_hold_the_pixels(fb, box, bands);
+    fb.take_touched(&bands);
+    EXPECT_TRUE(bands.empty()) << "asked again, nothing was drawn since";
+}
+
+// Lines at every slope, through and off the screen, each taken on its own: the parts
+// hold every pixel of the line, and far fewer columns than the whole box.
+TEST(TouchedBands, HoldEveryLineAtEverySlope) {
+    Framebuffer fb(1024, 768);
+    std::vector<TouchedArea> bands;
+    fb.take_touched();
+    long band_width = 0;
+    long box_width = 0;
+    for (long i = 0; i < 400; ++i) {
+        const int x1 = int((i * 7919) % 1400) - 200;
+        const int y1 = int((i * 104729) % 1100) - 150;
+        const int x2 = int((i * 1299709) % 1400) - 200;
+        const int y2 = int((i * 15485863) % 1100) - 150;
+        for (int y = 0; y < fb.height(); ++y)
+            std::ranges::fill(fb.untouched_row(y), 0);
+        draw_line(fb, x1, y1, x2, y2, 1);
+        const TouchedArea box = fb.take_touched(&bands);
+        SCOPED_TRACE(testing::Message() << x1 << "," << y1 << " to " << x2 << "," << y2);
+        expect_parts_hold_the_pixels(fb, box, bands);
+        for (const TouchedArea& band : bands) {
+            band_width += band.right - band.left + 1;
+            box_width += box.right - box.left + 1;
+        }
+    }
+    EXPECT_LT(band_width * 4, box_width) << "the parts follow the lines";
+}
+
+// A closed curve touches both of its sides in a band and not the inside between them.
+TEST(TouchedBands, LeaveTheInsideOfACurveOut) {
+    Framebuffer fb(1024, 768);
+    fb.take_touched();
+    draw_rectangle(fb, 100, 100, 900, 600, 1);
+    std::vector<TouchedArea> parts;
+    const TouchedArea box = fb.take_touched(&parts);
+    expect_parts_hold_the_pixels(fb, box, parts);
+    for (const TouchedArea& part : parts) {
+        if (part.top > 100 && part.bottom < 600) {
+            EXPECT_LT(part.right - part.left, 100) << "rows " << part.top << ".." << part.bottom;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
