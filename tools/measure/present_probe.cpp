@@ -54,7 +54,11 @@ int main(int argc, char** argv) {
     const auto open =
         reinterpret_cast<qv::OpenWindowFunction>(dlsym(module, qv::kOpenWindowSymbol));
     std::unique_ptr<qv::Backend> window;
-    open({.scale = std::atoi(argv[2]), .display_lost = [] { std::exit(3); }}, window);
+    open({.scale = std::atoi(argv[2]),
+          .display_lost = [] { std::exit(3); },
+          .wake_fd = -1,
+          .draw_on = std::nullopt},
+         window);
     if (!window) return 1;
     qv::Framebuffer screen;
     window->present(screen);
