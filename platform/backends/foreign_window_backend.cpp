@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/backends/foreign_window.h"
+#include "platform/backends/module_clock.h"
 #include "platform/backends/x11_screen_view.h"
 #include "platform/backends/x11_watch.h"
 #include "platform/message.h"
@@ -25,19 +26,6 @@
 namespace qv {
 
 namespace {
-
-std::uint64_t monotonic_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::uint64_t(now.tv_sec) * 1000 + std::uint64_t(now.tv_nsec) / 1000000;
-}
-
-// Empties the signal pipe; the notes themselves wait for the session's look.
-void drain(int fd) {
-    std::array<char, 64> bytes{};
-    while (read(fd, bytes.data(), bytes.size()) > 0) {
-    }
-}
 
 class ForeignWindowBackend final : public Backend {
   public:

@@ -38,21 +38,6 @@ void convert_row(const std::uint8_t* from, std::uint32_t* out, int count,
 
 }  // namespace
 
-void rescale(const PixelTarget& from, int from_scale, const PixelTarget& to, int to_scale) {
-    const auto row = [](const PixelTarget& target, int y) {
-        return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target.pixels) +
-                                                std::ptrdiff_t(y) * target.pitch);
-    };
-    const int width = std::min(from.width / from_scale, to.width / to_scale);
-    const int height = std::min(from.height / from_scale, to.height / to_scale);
-    for (int y = 0; y < height * to_scale; ++y) {
-        const std::uint32_t* const source = row(from, y / to_scale * from_scale);
-        std::uint32_t* const out = row(to, y);
-        for (int x = 0; x < width * to_scale; ++x)
-            out[x] = source[x / to_scale * from_scale];
-    }
-}
-
 Rect draw_scaled(const Framebuffer& screen, const Rect& area,
                  const std::array<std::uint32_t, 256>& texels, const PixelTarget& target,
                  const Placement& at) {

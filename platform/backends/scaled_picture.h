@@ -37,8 +37,4 @@ Rect draw_scaled(const Framebuffer& screen, const Rect& area,
                  const std::array<std::uint32_t, 256>& texels, const PixelTarget& target,
                  const Placement& at);
 
-// Makes `to`, the picture of a screen at `to_scale`, from `from`, the same screen's picture
-// at `from_scale`.
-void rescale(const PixelTarget& from, int from_scale, const PixelTarget& to, int to_scale);
-
 }  // namespace qv

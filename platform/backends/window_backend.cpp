@@ -31,6 +31,7 @@
 
 #include "platform/backends/display.h"
 #include "platform/backends/foreign_window.h"
+#include "platform/backends/module_clock.h"
 #include "platform/backends/screen_view.h"
 #include "platform/backends/window_icon.h"
 #include "platform/backends/window_keys.h"
@@ -47,12 +48,6 @@ constexpr std::uint64_t kFallbackFrameMs = 16;
 // How long the first map is waited for before it is asked again, and how often.
 constexpr std::uint64_t kMapWaitMs = 500;
 constexpr int kMapAttempts = 6;
-
-std::uint64_t monotonic_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::uint64_t(now.tv_sec) * 1000 + std::uint64_t(now.tv_nsec) / 1000000;
-}
 
 bool is_one_of(InputEvent::Kind kind, std::initializer_list<InputEvent::Kind> kinds) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -268,13 +263,6 @@ unsigned modifiers_of(unsigned state) {
     if ((state & ControlMask) != 0) modifiers |= kCtrl;
     if ((state & Mod1Mask) != 0) modifiers |= kAlt;
     return modifiers;
-}
-
-// Empties the signal pipe; the notes themselves wait for the session's look.
-void drain(int fd) {
-    std::array<char, 64> bytes{};
-    while (read(fd, bytes.data(), bytes.size()) > 0) {
-    }
 }
 
 // How long the title says that a picture was saved.

@@ -106,19 +106,5 @@ TEST(DrawScaled, OnlyTheAreaAskedForAndClippedToTheTarget) {
     EXPECT_EQ(target.pixels, expected);
 }
 
-// A picture made at one scale from the picture at another is the one drawn at that scale.
-TEST(Rescale, GivesThePictureDrawnAtTheNewScale) {
-    const Framebuffer screen = numbered_screen();
-    for (const auto& [from_scale, to_scale] : {std::pair{1, 3}, std::pair{3, 2}, std::pair{2, 1}}) {
-        Target from{3 * from_scale, 2 * from_scale};
-        draw_scaled(screen, {0, 0, 3, 2}, identity_texels(), from.view(), {0, 0, from_scale});
-        Target wanted{3 * to_scale, 2 * to_scale};
-        draw_scaled(screen, {0, 0, 3, 2}, identity_texels(), wanted.view(), {0, 0, to_scale});
-        Target made{3 * to_scale, 2 * to_scale};
-        rescale(from.view(), from_scale, made.view(), to_scale);
-        EXPECT_EQ(made.pixels, wanted.pixels) << from_scale << " to " << to_scale;
-    }
-}
-
 }  // namespace
 }  // namespace qv
