@@ -42,7 +42,9 @@ class Backend {
 
     // Shows the framebuffer. Called while a figure draws, at most once per display
     // frame, and always before the program waits for a key. The framebuffer's touched
-    // area says what changed since the last present; a back end may take it.
+    // area says what changed since the last present; a back end may take it. The caller
+    // keeps the framebuffer alive, at the same place, for as long as the back end lives,
+    // so that a back end may read it again to draw its output afresh.
     virtual void present(const Framebuffer& screen) = 0;
 
     // Appends what happened since the last call without waiting.

@@ -1,7 +1,6 @@
 #include "platform/backends/x11_screen_view.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace qv {
 
@@ -34,23 +33,11 @@ bool X11ScreenView::take_completion(const XEvent& event) {
     return picture_ && picture_->take_completion(event);
 }
 
-void X11ScreenView::keep(const Framebuffer& screen, const TouchedArea& touched) {
-    if (!have_screen_ || screen.width() != screen_.width() || screen.height() != screen_.height()) {
-        screen_ = screen;
-        have_screen_ = true;
-        picture_current_ = false;
-        view_ = fit_view(width_, height_, screen_.width(), screen_.height());
-        return;
-    }
-    for (const TouchedArea& part : bands_.empty() ? std::span(&touched, 1) : std::span(bands_)) {
-        const int left = std::max(part.left, 0);
-        const int right = std::min(part.right, screen.width() - 1);
-        if (right < left) continue;
-        for (int y = std::max(part.top, 0); y <= std::min(part.bottom, screen.height() - 1); ++y) {
-            std::memcpy(screen_.untouched_row(y).data() + left, screen.row(y).data() + left,
-                        std::size_t(right - left + 1));
-        }
-    }
+void X11ScreenView::keep(const Framebuffer& screen) {
+    if (screen_ == &screen) return;
+    screen_ = &screen;
+    picture_current_ = false;
+    view_ = fit_view(width_, height_, screen.width(), screen.height());
 }
 
 bool X11ScreenView::make_picture() {
@@ -59,7 +46,7 @@ bool X11ScreenView::make_picture() {
         picture_ = X11Picture::make(display_, visual_, depth_, view_.shown.w, view_.shown.h);
         if (!picture_) return false;
     }
-    draw_view(screen_, {0, 0, screen_.width(), screen_.height()}, picture_->texels(),
+    draw_view(*screen_, {0, 0, screen_->width(), screen_->height()}, picture_->texels(),
               picture_->pixels(), view_);
     picture_current_ = true;
     return true;
@@ -67,7 +54,7 @@ bool X11ScreenView::make_picture() {
 
 bool X11ScreenView::present(const Framebuffer& screen) {
     const TouchedArea touched = screen.take_touched(&bands_);
-    keep(screen, touched);
+    keep(screen);
     if (!picture_current_) {
         if (!make_picture()) return false;
         redraw();
@@ -76,19 +63,19 @@ bool X11ScreenView::present(const Framebuffer& screen) {
     if (touched.empty()) return true;
     // Each band's touched part is converted on its own and all are sent in one batch; below
     // full size, where neighbouring screen pixels share a shown one, the whole box is.
-    const Rect whole{0, 0, screen_.width(), screen_.height()};
+    const Rect whole{0, 0, screen.width(), screen.height()};
     const auto rect_of = [](const TouchedArea& area) {
         return Rect{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
     };
     parts_.clear();
     if (view_.scale >= 1) {
         for (const TouchedArea& band : bands_) {
-            const Rect part = draw_view(screen_, intersect(rect_of(band), whole),
-                                        picture_->texels(), picture_->pixels(), view_);
+            const Rect part = draw_view(screen, intersect(rect_of(band), whole), picture_->texels(),
+                                        picture_->pixels(), view_);
             if (!part.empty()) parts_.push_back(part);
         }
     } else {
-        const Rect part = draw_view(screen_, intersect(rect_of(touched), whole), picture_->texels(),
+        const Rect part = draw_view(screen, intersect(rect_of(touched), whole), picture_->texels(),
                                     picture_->pixels(), view_);
         if (!part.empty()) parts_.push_back(part);
     }
@@ -100,14 +87,18 @@ void X11ScreenView::resize(int width, int height) {
     if (width == width_ && height == height_) return;
     width_ = width;
     height_ = height;
-    view_ = fit_view(width_, height_, screen_.width(), screen_.height());
     picture_current_ = false;
-    if (have_screen_ && !make_picture()) return;
+    if (screen_ != nullptr) {
+        view_ = fit_view(width_, height_, screen_->width(), screen_->height());
+        if (!make_picture()) return;
+    } else {
+        view_ = fit_view(width_, height_, kScreenWidth, kScreenHeight);
+    }
     redraw();
 }
 
 void X11ScreenView::redraw() {
-    if (!have_screen_ || !picture_current_) {
+    if (screen_ == nullptr || !picture_current_) {
         XFillRectangle(display_, window_, gc_, 0, 0, unsigned(width_), unsigned(height_));
         XFlush(display_);
         return;

@@ -1,8 +1,8 @@
 // The screen shown in an X window of any size, as fit_view places it: converted into an
-// X11Picture of the shown size, centred, the rest of the window black. It keeps the screen
-// as last presented, so that a change of the window's size, or an exposure, draws the whole
-// window afresh without waiting for the next frame. Any window will do: the program's own,
-// or another program's.
+// X11Picture of the shown size, centred, the rest of the window black. It keeps hold of the
+// screen last presented (the caller's, which stays where it is), so that a change of the
+// window's size, or an exposure, draws the whole window afresh without waiting for the
+// next frame. Any window will do: the program's own, or another program's.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -28,14 +28,16 @@ class X11ScreenView {
 
     // Sends what changed on the screen since the last present (its touched area, which
     // this takes); the first present, and the first after a change of size, send it all.
-    // False when the window cannot take a picture (the server has no memory for it).
+    // `screen` must stay alive, at the same place, until the next present or the view's
+    // end: a resize reads it again. False when the window cannot take a picture (the
+    // server has no memory for it).
     bool present(const Framebuffer& screen);
 
     // The window is now width x height: the picture follows, and the whole window is
     // drawn again at once.
     void resize(int width, int height);
 
-    // Draws the whole window again from the screen last presented (black before any).
+    // Draws the whole window again as last presented (black before any present).
     void redraw();
 
     // Takes the server's word that it has read a shared-memory picture (true), or leaves
@@ -50,7 +52,7 @@ class X11ScreenView {
 
   private:
     bool make_picture();
-    void keep(const Framebuffer& screen, const TouchedArea& touched);
+    void keep(const Framebuffer& screen);
     void send(std::span<const Rect> parts);
 
     Display* display_;
@@ -61,11 +63,10 @@ class X11ScreenView {
     int width_;
     int height_;
     ScreenView view_;
-    Framebuffer screen_;              // as last presented
-    bool have_screen_ = false;        // screen_ holds a presented screen
-    bool picture_current_ = false;    // the picture shows screen_ at the view's size
-    std::vector<TouchedArea> bands_;  // the touched parts of the present in hand, by band
-    std::vector<Rect> parts_;         // and the parts of the picture they make
+    const Framebuffer* screen_ = nullptr;  // the screen last presented
+    bool picture_current_ = false;         // the picture shows screen_ at the view's size
+    std::vector<TouchedArea> bands_;       // the touched parts of the present in hand, by band
+    std::vector<Rect> parts_;              // and the parts of the picture they make
     std::unique_ptr<X11Picture> picture_;
 };
 
