@@ -87,12 +87,9 @@ class ForeignWindowBackend final : public Backend {
     }
 
     void sleep_until(std::uint64_t deadline_ms) override {
-        for (std::uint64_t now = now_ms(); now < deadline_ms; now = now_ms()) {
-            // Events that come meanwhile stay in the connection's queue for the next poll;
-            // a signal ends the sleep, so that the session takes its note at once.
-            if (block(int(std::min<std::uint64_t>(deadline_ms - now, 1000)))) return;
-            if (!gone_) XEventsQueued(display_, QueuedAfterReading);
-        }
+        // A signal ends the sleep, so that the session takes its note at once.
+        if (!gone_) XFlush(display_);
+        (void)sleep_until_signal(wake_fd_, deadline_ms);
     }
 
     void wait_until(std::uint64_t deadline_ms, std::vector<InputEvent>& events) override {

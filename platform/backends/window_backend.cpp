@@ -340,13 +340,9 @@ class WindowBackend final : public Backend {
     }
 
     void sleep_until(std::uint64_t deadline_ms) override {
-        for (std::uint64_t now = now_ms(); now < deadline_ms; now = now_ms()) {
-            // Events that come meanwhile stay in the connection's queue for the next poll;
-            // a signal ends the sleep, so that the session takes its note at once.
-            const Woken woken = block(int(std::min<std::uint64_t>(deadline_ms - now, 1000)));
-            if (woken == Woken::Signal) return;
-            if (woken == Woken::Server && !gone_) XEventsQueued(display_, QueuedAfterReading);
-        }
+        // A signal ends the sleep, so that the session takes its note at once.
+        if (!gone_) XFlush(display_);
+        (void)sleep_until_signal(wake_fd_, deadline_ms);
     }
 
     std::uint64_t now_ms() const override { return monotonic_ms(); }

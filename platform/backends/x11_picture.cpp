@@ -109,16 +109,27 @@ X11Picture::~X11Picture() {
 }
 
 void X11Picture::wait_for_server() {
-    if (!put_pending_) return;
-    // Usually the server has said so long before the next frame. Otherwise: once it has
-    // answered, it has done every request before, the last put too.
+    // Usually the server has said so long before the next frame, and its word waits in
+    // the connection.
+    XEvent completion;
+    while (puts_pending_ > 0 &&
+           XCheckTypedEvent(display_, completion_type_, &completion) != False) {
+        (void)take_completion(completion);
+    }
+    if (puts_pending_ == 0) return;
+    // Otherwise: once it has answered, it has done every request before, every put too,
+    // and what it said of them is all queued.
     XSync(display_, False);
-    put_pending_ = false;
+    while (XCheckTypedEvent(display_, completion_type_, &completion) != False) {
+    }
+    puts_pending_ = 0;
 }
 
 bool X11Picture::take_completion(const XEvent& event) {
     if (event.type != completion_type_) return false;
-    put_pending_ = false;
+    // One for a picture made before this one is left over; it says nothing of this one.
+    const auto& completion = reinterpret_cast<const XShmCompletionEvent&>(event);
+    if (completion.shmseg == segment_->shmseg && puts_pending_ > 0) --puts_pending_;
     return true;
 }
 
@@ -144,7 +155,7 @@ void X11Picture::put(Window window, GC gc, std::span<const Rect> parts, int x, i
                       unsigned(area.w), unsigned(area.h));
         }
     }
-    put_pending_ = segment_ != nullptr;
+    if (segment_) ++puts_pending_;
     XFlush(display_);
 }
 

@@ -42,8 +42,8 @@ class X11Picture {
     // (x, y) there.
     void put(Window window, GC gc, std::span<const Rect> parts, int x, int y);
 
-    // Takes the server's word that it has read the last part sent (true), or leaves an
-    // event of any other kind alone (false).
+    // Takes the server's word that it has read one batch of parts sent (true), or leaves
+    // an event of any other kind alone (false).
     bool take_completion(const XEvent& event);
 
   private:
@@ -55,7 +55,7 @@ class X11Picture {
     std::vector<std::uint32_t> memory_;  // the plain image's pixels
     std::array<std::uint32_t, 256> texels_{};
     int completion_type_ = -1;  // the event that says a shared-memory put has been read
-    bool put_pending_ = false;  // sent from shared memory, perhaps not read yet
+    int puts_pending_ = 0;      // batches sent from shared memory whose reading is not known
 };
 
 }  // namespace qv
