@@ -59,7 +59,7 @@ bool Session::open_graphics() {
     timing_.close();
     backend_ = config_.open_backend ? config_.open_backend() : nullptr;
     if (!backend_) return false;
-    screen = Framebuffer();
+    screen.clear();
     graph.open();
     if (backend_->interactive()) {
         timing_.open(speed_, backend_->frame_ms(), backend_->now_ms(), period_.now_ms());

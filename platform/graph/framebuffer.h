@@ -45,6 +45,13 @@ class Framebuffer {
 
     int width() const { return width_; }
     int height() const { return height_; }
+
+    // Back to a new screen, in the memory it has: every pixel 0, all of it touched.
+    void clear() {
+        std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
+        touched_ = {0, 0, width_ - 1, height_ - 1};
+        std::fill(band_columns_.begin(), band_columns_.end(), ~std::uint64_t{0});
+    }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
     std::uint8_t at(int x, int y) const { return pixels_[index(x, y)]; }

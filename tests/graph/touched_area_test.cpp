@@ -128,6 +128,23 @@ TEST(TouchedBands, LeaveTheInsideOfACurveOut) {
     }
 }
 
+TEST(TouchedBands, ClearedScreenIsNewEverywhere) {
+    Framebuffer fb(1024, 768);
+    fb.take_touched();
+    draw_line(fb, 3, 4, 900, 700, 5);
+    fb.take_touched();
+    fb.clear();
+    EXPECT_TRUE(std::all_of(fb.pixels().begin(), fb.pixels().end(),
+                            [](std::uint8_t pixel) { return pixel == 0; }));
+    std::vector<TouchedArea> parts;
+    EXPECT_EQ(fb.take_touched(&parts), (TouchedArea{0, 0, 1023, 767}));
+    ASSERT_EQ(parts.size(), std::size_t(768 / Framebuffer::kBandRows));
+    for (const TouchedArea& part : parts) {
+        EXPECT_EQ(part.left, 0);
+        EXPECT_EQ(part.right, 1023);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Drawings, TouchedAreaTest,
     testing::Values(
