@@ -443,16 +443,17 @@ class WindowBackend final : public Backend {
     }
 
     // The title for now: a picture just saved, autoplay playing, or the speed.
-    std::string title() {
+    std::string_view title() {
         if (saved_until_ms_ != 0 && now_ms() >= saved_until_ms_) saved_until_ms_ = 0;
         if (saved_until_ms_ != 0) return saved_title_;
         if (autoplay_) return "quovendral — autoplay";
         return speed_title_;
     }
 
-    // Sets the title where it has changed; nothing before the window is mapped.
+    // Sets the title where it has changed; nothing before the window is mapped. Called at
+    // every present, so it costs only a comparison when nothing changed.
     void refresh_title() {
-        const std::string now = title();
+        const std::string_view now = title();
         if (!mapped_ || gone_ || now == shown_title_) return;
         shown_title_ = now;
         const auto* const data = reinterpret_cast<const unsigned char*>(now.data());
