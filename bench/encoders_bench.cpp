@@ -1,8 +1,8 @@
 // The cost of the files: each frame of a recording and a screenshot, encoded as the
-// program does it and, beside it, as the references do: the recorder's earlier way (each
-// changed rectangle opaque, through giflib's encoder with all 256 colours) and a PNG at
-// zlib's best level with no filter (what optipng -o7 picks for these screens). The
-// bytes counter is each one's output size.
+// program does it (a screenshot in pieces on several threads) and, beside it, as the
+// references do: the recorder's earlier way (each changed rectangle opaque, through
+// giflib's encoder with all 256 colours) and a PNG at zlib's best level with no filter
+// (what optipng -o7 picks for these screens). The bytes counter is each one's output size.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <png.h>
@@ -143,9 +143,13 @@ const bool kRegistered = [] {
     for (const auto& figure : kFigures) {
         if (figure.name != "Mirror" && figure.name != "Flowers") continue;
         const std::string name(figure.name);
+        // Its pieces go on threads: the time on the clock, and the processor time of them
+        // all.
         benchmark::RegisterBenchmark(("EncodeScreenshot/" + name).c_str(), EncodeScreenshot,
                                      figure.draw)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark(("EncodeScreenshotZlibBest/" + name).c_str(),
                                      EncodeScreenshotZlibBest, figure.draw)
             ->Unit(benchmark::kMillisecond);

@@ -7,12 +7,14 @@
 //
 // The rows go unfiltered, as the PNG standard recommends for palette images, whose byte
 // differences mean nothing: on the program's screens no filter is also what the most
-// thorough search of filters and zlib settings picks. They are compressed in one piece
-// by libdeflate's near-optimal parser, which makes them smaller than zlib's best level
-// does, in one IDAT chunk; the palette ends at the highest index in use.
+// thorough search of filters and zlib settings picks. libdeflate's near-optimal parser
+// makes them smaller than zlib's best level does, but takes about 60-110 ms for a whole
+// screen; so a screen's rows go in eight pieces, compressed on threads of their own at
+// once and joined into one zlib stream (parallel_zlib.cpp), which costs 1-3 % of the
+// size at the seams. The stream goes in one IDAT chunk; the palette ends at the highest
+// index in use.
 #include "platform/io/png_writer.h"
 
-#include <libdeflate.h>
 #include <png.h>
 
 #include <algorithm>
@@ -21,10 +23,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/io/parallel_zlib.h"
 
 namespace qv {
 
@@ -33,6 +36,15 @@ namespace {
 // The least libdeflate level that parses near-optimally; the higher ones take two to
 // three times as long for another 1-2 %.
 constexpr int kDeflateLevel = 10;
+
+// A screen's rows go in eight pieces, compressed at the same time; a smaller picture in
+// fewer, none under 64 KiB, where starting a thread would cost more than it saves.
+constexpr int kMostPieces = 8;
+constexpr std::size_t kLeastPiece = std::size_t(64) << 10;
+
+int pieces_for(std::size_t bytes) {
+    return int(std::clamp<std::size_t>(bytes / kLeastPiece, 1, kMostPieces));
+}
 
 struct ErrorText {
     char message[256] = "";
@@ -114,12 +126,6 @@ struct PngWriteStruct {
     png_infop info;
 };
 
-struct FreeCompressor {
-    void operator()(libdeflate_compressor* compressor) const {
-        libdeflate_free_compressor(compressor);
-    }
-};
-
 // The rows, each after its filter byte (0: none), as one zlib stream.
 std::vector<std::uint8_t> compress_rows(const Framebuffer& fb) {
     const std::size_t stride = std::size_t(fb.width()) + 1;
@@ -127,13 +133,7 @@ std::vector<std::uint8_t> compress_rows(const Framebuffer& fb) {
     for (int y = 0; y < fb.height(); ++y) {
         std::ranges::copy(fb.row(y), rows.begin() + std::ptrdiff_t(stride * std::size_t(y) + 1));
     }
-    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
-        libdeflate_alloc_compressor(kDeflateLevel));
-    if (!compressor) throw std::runtime_error("PNG error: out of memory");
-    std::vector<std::uint8_t> data(libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
-    data.resize(libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(), data.data(),
-                                         data.size()));
-    return data;
+    return zlib_compress_parallel(rows, pieces_for(rows.size()), kDeflateLevel);
 }
 
 }  // namespace
