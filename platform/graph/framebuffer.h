@@ -29,7 +29,8 @@ struct TouchedArea {
 class Framebuffer {
   public:
     // What was touched is kept for bands of this many rows, in each band as which of 64
-    // strips of columns it touched: a display converts and sends only those.
+    // strips of columns it touched and between which of its rows: a display converts and
+    // sends only those.
     static constexpr int kBandShift = 4;
     static constexpr int kBandRows = 1 << kBandShift;
     static constexpr int kBandStrips = 64;
@@ -40,8 +41,9 @@ class Framebuffer {
           pixels_(std::size_t(width) * std::size_t(height), 0),
           touched_{0, 0, width - 1, height - 1},
           column_shift_(column_shift(width)),
-          band_columns_(std::size_t(std::max(0, (height + kBandRows - 1) / kBandRows)),
-                        ~std::uint64_t{0}) {}
+          bands_(std::size_t(std::max(0, (height + kBandRows - 1) / kBandRows))) {
+        mark_all_bands();
+    }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -50,7 +52,7 @@ class Framebuffer {
     void clear() {
         std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
         touched_ = {0, 0, width_ - 1, height_ - 1};
-        std::fill(band_columns_.begin(), band_columns_.end(), ~std::uint64_t{0});
+        mark_all_bands();
     }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
@@ -81,8 +83,11 @@ class Framebuffer {
         widen_box(area);
         const std::uint64_t strips =
             strip_bits(area.left >> column_shift_, area.right >> column_shift_);
-        for (int band = area.top >> kBandShift; band <= area.bottom >> kBandShift; ++band)
-            band_columns_[std::size_t(band)] |= strips;
+        for (int band = area.top >> kBandShift; band <= area.bottom >> kBandShift; ++band) {
+            bands_[std::size_t(band)].widen(
+                strips, std::max(area.top, band << kBandShift),
+                std::min(area.bottom, (band << kBandShift) + kBandRows - 1));
+        }
     }
 
     // Widens the touched area to hold the pixels of a line from (x1, y1) to (x2, y2), both
@@ -116,7 +121,7 @@ class Framebuffer {
             const std::int64_t b = x_at(bottom + 1);
             const int low = int(std::min(a, b) >> 16) - 2;              // rounded down
             const int high = int((std::max(a, b) + 0xffff) >> 16) + 2;  // rounded up
-            widen_band(band, std::max(left, low), std::min(right, high));
+            widen_band(band, std::max(left, low), std::min(right, high), top, bottom);
         }
     }
 
@@ -132,9 +137,9 @@ class Framebuffer {
         if (parts != nullptr) parts->clear();
         if (area.empty()) return area;
         for (int band = area.top / kBandRows; band <= area.bottom / kBandRows; ++band) {
-            std::uint64_t& strips = band_columns_[std::size_t(band)];
-            if (parts != nullptr) add_parts(band, strips, area, *parts);
-            strips = 0;
+            Band& touched = bands_[std::size_t(band)];
+            if (parts != nullptr) add_parts(touched, area, *parts);
+            touched = Band{};
         }
         return area;
     }
@@ -159,16 +164,38 @@ class Framebuffer {
         touched_.right = std::max(touched_.right, area.right);
         touched_.bottom = std::max(touched_.bottom, area.bottom);
     }
-    void widen_band(int band, int left, int right) {
-        band_columns_[std::size_t(band)] |=
-            strip_bits(left >> column_shift_, right >> column_shift_);
+    // A band's touched strips, and the first and last of its rows touched (rows of the
+    // screen).
+    struct Band {
+        std::uint64_t strips = 0;
+        int top = std::numeric_limits<int>::max();
+        int bottom = -1;
+
+        void widen(std::uint64_t more, int from, int to) {
+            strips |= more;
+            top = std::min(top, from);
+            bottom = std::max(bottom, to);
+        }
+    };
+
+    void mark_all_bands() {
+        for (std::size_t band = 0; band < bands_.size(); ++band) {
+            const int top = int(band) << kBandShift;
+            bands_[band] = {~std::uint64_t{0}, top, std::min(top + kBandRows, height_) - 1};
+        }
     }
 
-    // Each run of touched strips of a band as a box, within `area`.
-    void add_parts(int band, std::uint64_t strips, const TouchedArea& area,
+    void widen_band(int band, int left, int right, int top, int bottom) {
+        bands_[std::size_t(band)].widen(strip_bits(left >> column_shift_, right >> column_shift_),
+                                        top, bottom);
+    }
+
+    // Each run of touched strips of a band as a box, within `area` and the band's rows.
+    void add_parts(const Band& band, const TouchedArea& area,
                    std::vector<TouchedArea>& parts) const {
-        const int top = std::max(band * kBandRows, area.top);
-        const int bottom = std::min(band * kBandRows + kBandRows - 1, area.bottom);
+        const int top = std::max(band.top, area.top);
+        const int bottom = std::min(band.bottom, area.bottom);
+        std::uint64_t strips = band.strips;
         while (strips != 0) {
             const int first = std::countr_zero(strips);
             const int last = first + std::countr_one(strips >> first) - 1;
@@ -187,8 +214,8 @@ class Framebuffer {
     int height_;
     std::vector<std::uint8_t> pixels_;
     mutable TouchedArea touched_;
-    int column_shift_;                                 // a strip is 1 << column_shift_ columns wide
-    mutable std::vector<std::uint64_t> band_columns_;  // each band's touched strips, as bits
+    int column_shift_;                 // a strip is 1 << column_shift_ columns wide
+    mutable std::vector<Band> bands_;  // what each band had touched
 };
 
 }  // namespace qv

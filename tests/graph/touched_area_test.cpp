@@ -128,6 +128,28 @@ TEST(TouchedBands, LeaveTheInsideOfACurveOut) {
     }
 }
 
+TEST(TouchedBands, SpanOnlyTheRowsDrawnIn) {
+    // Segments of a curve, a few rows each: a band's parts take only those rows, not all
+    // of the band's.
+    Framebuffer fb(1024, 768);
+    fb.take_touched();
+    draw_line(fb, 100, 35, 140, 37, 1);
+    draw_line(fb, 600, 40, 610, 44, 1);
+    fill_bar(fb, 300, 66, 310, 66, 1);
+    std::vector<TouchedArea> parts;
+    const TouchedArea box = fb.take_touched(&parts);
+    expect_parts_hold_the_pixels(fb, box, parts);
+    for (const TouchedArea& part : parts) {
+        if (part.top >= 64) {
+            EXPECT_EQ(part.top, 66);
+            EXPECT_EQ(part.bottom, 66);
+        } else {
+            EXPECT_GE(part.top, 35) << part.left << ".." << part.right;
+            EXPECT_LE(part.bottom, 44) << part.left << ".." << part.right;
+        }
+    }
+}
+
 TEST(TouchedBands, ClearedScreenIsNewEverywhere) {
     Framebuffer fb(1024, 768);
     fb.take_touched();
