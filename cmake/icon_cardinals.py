@@ -67,8 +67,9 @@ def main():
         width, height, pixels = read_png(path)
         numbers += [width, height] + pixels
     lines = ["// Made by cmake/icon_cardinals.py from the desktop entry's icons.",
-             "#pragma once", "", "namespace qv {", "",
-             "inline constexpr unsigned long kWindowIconCardinals[] = {"]
+             "#pragma once", "",
+             "#include <cstdint>", "", "namespace qv {", "",
+             "inline constexpr std::uint32_t kWindowIconCardinals[] = {"]
     for i in range(0, len(numbers), 8):
         lines.append("    " + ", ".join(f"0x{n:x}" for n in numbers[i:i + 8]) + ",")
     lines += ["};", "", "}  // namespace qv", ""]
