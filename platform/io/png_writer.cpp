@@ -1,9 +1,6 @@
-// The PNG writer, on libpng for the file's chunks and libdeflate for the picture's data.
-// libpng reports errors by longjmp-ing back to a setjmp point; a C++ exception must not
-// be thrown through its C frames, and a longjmp must not skip a C++ destructor. So all
-// C++ objects live in write_indexed_png, the libpng calls run in write_image, which holds
-// nothing that needs destroying, and the error text travels back in a plain buffer to be
-// thrown once libpng's frames are gone.
+// The PNG writer: the file's four chunks (the header, the palette, the picture's data and
+// the end) written here, each with its CRC from zlib, and the data compressed with
+// libdeflate.
 //
 // The rows go unfiltered, as the PNG standard recommends for palette images, whose byte
 // differences mean nothing: on the program's screens no filter is also what the most
@@ -15,16 +12,16 @@
 // index in use.
 #include "platform/io/png_writer.h"
 
-#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "platform/io/parallel_zlib.h"
@@ -46,85 +43,51 @@ int pieces_for(std::size_t bytes) {
     return int(std::clamp<std::size_t>(bytes / kLeastPiece, 1, kMostPieces));
 }
 
-struct ErrorText {
-    char message[256] = "";
-    int system_error = 0;  // errno of the write that failed, 0 for libpng's own errors
-};
-
-void on_png_error(png_structp png, png_const_charp message) {
-    auto* error = static_cast<ErrorText*>(png_get_error_ptr(png));
-    std::snprintf(error->message, sizeof error->message, "%s", message);
-    png_longjmp(png, 1);
+// Writes `bytes`, or throws with the system's reason ("No space left on device").
+void write_bytes(std::FILE* out, std::span<const std::uint8_t> bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size()) return;
+    throw std::runtime_error(std::strerror(errno != 0 ? errno : EIO));
 }
 
-// Writes through stdio, keeping the system's reason when a write fails: libpng's own
-// writer would say only "Write Error".
-void write_data(png_structp png, png_bytep data, png_size_t size) {
-    auto* out = static_cast<std::FILE*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, size, out) == size) return;
-    auto* error = static_cast<ErrorText*>(png_get_error_ptr(png));
-    error->system_error = errno != 0 ? errno : EIO;
-    png_error(png, "write failed");
+void append_u32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    for (const int shift : {24, 16, 8, 0})
+        bytes.push_back(std::uint8_t(value >> shift));
 }
 
-void flush_data(png_structp png) {
-    auto* out = static_cast<std::FILE*>(png_get_io_ptr(png));
-    if (std::fflush(out) == 0) return;
-    auto* error = static_cast<ErrorText*>(png_get_error_ptr(png));
-    error->system_error = errno != 0 ? errno : EIO;
-    png_error(png, "flush failed");
+// A chunk: its length, its type, its data and the CRC of type and data.
+void write_chunk(std::FILE* out, const char (&type)[5], std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> head;
+    append_u32(head, std::uint32_t(data.size()));
+    head.insert(head.end(), type, type + 4);
+    std::uint32_t crc = std::uint32_t(crc32(0, head.data() + 4, 4));
+    // (zlib reads a null buffer as a request for the initial value.)
+    if (!data.empty()) crc = std::uint32_t(crc32(crc, data.data(), uInt(data.size())));
+    std::vector<std::uint8_t> tail;
+    append_u32(tail, crc);
+    write_bytes(out, head);
+    write_bytes(out, data);
+    write_bytes(out, tail);
 }
 
-// Warnings (none are expected when writing) would go to stderr; a screenshot stays quiet.
-void on_png_warning(png_structp, png_const_charp) {}
-
-struct Picture {
-    int width;
-    int height;
-    const png_color* plte;
-    int colours;
-    const std::uint8_t* data;  // the zlib stream of the rows
-    std::size_t size;
-};
-
-// Runs the libpng calls; returns false after a libpng error. No C++ object with a
-// destructor is alive in this frame, so the longjmp back to setjmp is safe.
-bool write_image(png_structp png, png_infop info, std::FILE* out, const Picture& picture) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_write_fn(png, out, write_data, flush_data);
-    // Indexed colour, 8 bits per pixel: one byte per pixel is exactly the framebuffer's
-    // palette index, with no conversion and room for all 256 colours.
-    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, picture.plte, picture.colours);
-    png_write_info(png, info);
-    // The data compressed already, then the end: as libpng would write them, by chunk.
-    static constexpr png_byte kIdat[] = "IDAT";
-    static constexpr png_byte kIend[] = "IEND";
-    png_write_chunk(png, kIdat, picture.data, picture.size);
-    png_write_chunk(png, kIend, nullptr, 0);
-    png_write_flush(png);
-    return true;
+// Width and height, 8 bits per pixel, indexed colour, the standard compression and
+// filtering, no interlacing.
+std::vector<std::uint8_t> header(const Framebuffer& fb) {
+    std::vector<std::uint8_t> bytes;
+    append_u32(bytes, std::uint32_t(fb.width()));
+    append_u32(bytes, std::uint32_t(fb.height()));
+    bytes.insert(bytes.end(), {8, 3, 0, 0, 0});
+    return bytes;
 }
 
-// libpng's write and info structures, freed together.
-struct PngWriteStruct {
-    explicit PngWriteStruct(ErrorText& error)
-        : png(png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning)),
-          info(png != nullptr ? png_create_info_struct(png) : nullptr) {
-        if (info == nullptr) {
-            png_destroy_write_struct(&png, nullptr);
-            throw std::runtime_error("PNG error: out of memory");
-        }
+// The palette's first `colours` entries, 8 bits per channel.
+std::vector<std::uint8_t> palette_entries(const Palette& palette, int colours) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < colours; ++i) {
+        const auto& entry = palette[std::size_t(i)];
+        bytes.insert(bytes.end(), {entry.r, entry.g, entry.b});
     }
-    ~PngWriteStruct() { png_destroy_write_struct(&png, &info); }
-    PngWriteStruct(const PngWriteStruct&) = delete;
-    PngWriteStruct& operator=(const PngWriteStruct&) = delete;
-
-    png_structp png;
-    png_infop info;
-};
+    return bytes;
+}
 
 // The rows, each after its filter byte (0: none), as one zlib stream.
 std::vector<std::uint8_t> compress_rows(const Framebuffer& fb) {
@@ -139,21 +102,17 @@ std::vector<std::uint8_t> compress_rows(const Framebuffer& fb) {
 }  // namespace
 
 void write_indexed_png(std::FILE* out, const Framebuffer& fb, const Palette& palette) {
-    std::array<png_color, PNG_MAX_PALETTE_LENGTH> plte{};
-    for (std::size_t i = 0; i < plte.size(); ++i) {
-        plte[i] = {palette[i].r, palette[i].g, palette[i].b};
-    }
+    static constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P',  'N',  'G',
+                                                            '\r', '\n', 0x1a, '\n'};
     const auto pixels = fb.pixels();
     const int highest = pixels.empty() ? 0 : *std::ranges::max_element(pixels);
     const std::vector<std::uint8_t> data = compress_rows(fb);
-    const Picture picture{fb.width(),  fb.height(), plte.data(),
-                          highest + 1, data.data(), data.size()};
-    ErrorText error;
-    const PngWriteStruct png(error);
-    if (!write_image(png.png, png.info, out, picture)) {
-        if (error.system_error != 0) throw std::runtime_error(std::strerror(error.system_error));
-        throw std::runtime_error(std::string("PNG error: ") + error.message);
-    }
+    write_bytes(out, kSignature);
+    write_chunk(out, "IHDR", header(fb));
+    write_chunk(out, "PLTE", palette_entries(palette, highest + 1));
+    write_chunk(out, "IDAT", data);
+    write_chunk(out, "IEND", {});
+    if (std::fflush(out) != 0) throw std::runtime_error(std::strerror(errno != 0 ? errno : EIO));
 }
 
 }  // namespace qv

@@ -34,7 +34,7 @@ usr/share/xscreensaver/config/quovendral.xml"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "section is '$(field Section)', not games"
-for library in libc6 libx11-6 libxext6 libpng; do
+for library in libc6 libx11-6 libxext6 zlib1g libdeflate0 libgif7; do
     field Depends | grep -q "$library" || fail "Depends lacks $library: $(field Depends)"
 done
 field Suggests | grep -q xscreensaver || fail "Suggests lacks xscreensaver: $(field Suggests)"
