@@ -1,6 +1,5 @@
 // quovendral: the line-art demo. Parses the options, prepares the platform and runs the
 // program exactly as it always ran: graphics mode, the menu, the figures.
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +42,10 @@ qv::SessionConfig session_config(const qv::Options& options, std::optional<std::
     qv::SessionConfig config;
     config.script = qv::start_script(options);
     config.speed = options.speed;
-    if (options.autoplay) config.autoplay_hold_ms = std::llround(*options.autoplay * 1000);
+    // From 100 to 3,600,000 ms, to the nearest.
+    if (options.autoplay) {
+        config.autoplay_hold_ms = std::uint64_t(*options.autoplay * 1000 + 0.5);
+    }
     config.trace = outputs.trace_stream();
     config.on_trace_error = [&outputs](int error) { outputs.trace_failed(error); };
     config.recording = outputs.recording();

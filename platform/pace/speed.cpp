@@ -1,7 +1,6 @@
 #include "platform/pace/speed.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace qv {
@@ -30,8 +29,10 @@ Speed Speed::faster() const {
 
 std::string Speed::label() const {
     if (is_max()) return "max";
-    const double inverse = 1 / factor_;
-    if (factor_ < 1 && inverse == std::round(inverse)) return "1/" + number(inverse) + "×";
+    const double inverse = 1 / factor_;  // from 1 to 64 below 1×
+    if (factor_ < 1 && inverse == double(static_cast<long>(inverse))) {
+        return "1/" + number(inverse) + "×";
+    }
     return number(factor_) + "×";
 }
 
