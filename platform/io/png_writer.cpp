@@ -45,7 +45,7 @@ int pieces_for(std::size_t bytes) {
 
 // Writes `bytes`, or throws with the system's reason ("No space left on device").
 void write_bytes(std::FILE* out, std::span<const std::uint8_t> bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size()) return;
+    if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size()) return;
     throw std::runtime_error(std::strerror(errno != 0 ? errno : EIO));
 }
 
