@@ -47,8 +47,8 @@ class WindowBackendTest : public testing::Test {
         ::setenv("DISPLAY", server_->display().c_str(), 1);
         window_ = open_display({.scale = 1, .display_lost = {}, .draw_on = {}});
         ASSERT_TRUE(window_) << "the window did not open";
-        // The window appears with its first frame.
-        window_->present(Framebuffer());
+        // The window appears with its first frame; the screen stays, as the session's does.
+        window_->present(screen_);
         found_ = X11Window::find(server_->display(), "quovendral", 30s);
         ASSERT_TRUE(found_) << "no window appeared";
     }
@@ -57,6 +57,7 @@ class WindowBackendTest : public testing::Test {
 
     IgnoreLeaks ignore_leaks_;
     std::unique_ptr<XvfbServer> server_;
+    Framebuffer screen_;
     std::unique_ptr<Backend> window_;
     std::optional<X11Window> found_;
 };
