@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/backends/display.h"
@@ -88,29 +89,27 @@ struct Atoms {
     Atom net_request_frame_extents = None;
 
     explicit Atoms(Display* display) {
-        std::array<const char*, 12> names{
-            "WM_PROTOCOLS",
-            "WM_DELETE_WINDOW",
-            "_NET_WM_NAME",
-            "UTF8_STRING",
-            "_NET_WM_STATE",
-            "_NET_WM_STATE_FULLSCREEN",
-            "_NET_SUPPORTING_WM_CHECK",
-            "_NET_WORKAREA",
-            "_NET_WM_PID",
-            "_NET_WM_ICON",
-            "_NET_FRAME_EXTENTS",
-            "_NET_REQUEST_FRAME_EXTENTS",
-        };
-        std::array<Atom, 12> atoms{};
+        static constexpr std::array<std::pair<Atom Atoms::*, const char*>, 12> kNames{{
+            {&Atoms::wm_protocols, "WM_PROTOCOLS"},
+            {&Atoms::wm_delete_window, "WM_DELETE_WINDOW"},
+            {&Atoms::net_wm_name, "_NET_WM_NAME"},
+            {&Atoms::utf8_string, "UTF8_STRING"},
+            {&Atoms::net_wm_state, "_NET_WM_STATE"},
+            {&Atoms::net_wm_state_fullscreen, "_NET_WM_STATE_FULLSCREEN"},
+            {&Atoms::net_supporting_wm_check, "_NET_SUPPORTING_WM_CHECK"},
+            {&Atoms::net_workarea, "_NET_WORKAREA"},
+            {&Atoms::net_wm_pid, "_NET_WM_PID"},
+            {&Atoms::net_wm_icon, "_NET_WM_ICON"},
+            {&Atoms::net_frame_extents, "_NET_FRAME_EXTENTS"},
+            {&Atoms::net_request_frame_extents, "_NET_REQUEST_FRAME_EXTENTS"},
+        }};
+        std::array<const char*, kNames.size()> names{};
+        std::ranges::transform(kNames, names.begin(), [](const auto& name) { return name.second; });
+        std::array<Atom, kNames.size()> atoms{};
         XInternAtoms(display, const_cast<char**>(names.data()), int(names.size()), False,
                      atoms.data());
-        for (Atom* const atom :
-             {&wm_protocols, &wm_delete_window, &net_wm_name, &utf8_string, &net_wm_state,
-              &net_wm_state_fullscreen, &net_supporting_wm_check, &net_workarea, &net_wm_pid,
-              &net_wm_icon, &net_frame_extents, &net_request_frame_extents}) {
-            *atom = atoms[std::size_t(atom - &wm_protocols)];
-        }
+        for (std::size_t i = 0; i < kNames.size(); ++i)
+            this->*kNames[i].first = atoms[i];
     }
 };
 

@@ -88,11 +88,10 @@ void X11ScreenView::resize(int width, int height) {
     width_ = width;
     height_ = height;
     picture_current_ = false;
+    // Before the first present there is only black to draw; the present places the view.
     if (screen_ != nullptr) {
         view_ = fit_view(width_, height_, screen_->width(), screen_->height());
         if (!make_picture()) return;
-    } else {
-        view_ = fit_view(width_, height_, kScreenWidth, kScreenHeight);
     }
     redraw();
 }

@@ -44,8 +44,6 @@ class X11ScreenView {
     // an event of any other kind alone.
     bool take_completion(const XEvent& event);
 
-    const ScreenView& view() const { return view_; }
-
     // Lets go of the server's resources without a word to the server, whose connection
     // has broken.
     void abandon();
