@@ -1,5 +1,5 @@
 // Screenshots: every palette index and the palette survive a round trip through a PNG
-// file, and libpng's errors come back as exceptions.
+// file that libpng reads back, and a failed write comes back as an exception.
 #include "platform/io/png_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-// The reader follows the writer's rule for libpng errors: the libpng calls run in a frame
-// without C++ objects, and the error is thrown after setjmp has returned.
+// libpng reports errors by longjmp-ing back to a setjmp point, which must not skip a C++
+// destructor: the libpng calls run in a frame without C++ objects, and the error is thrown
+// after setjmp has returned.
 #include "tests/support/png_reader.h"
 
 #include <png.h>
