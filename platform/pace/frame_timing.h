@@ -45,6 +45,9 @@ class FrameTiming {
     std::optional<Pacer::Frame> next_frame(double period_ms) {
         return pacer_->next_frame(period_ms);
     }
+    bool reaches_next_frame(double period_ms) const {
+        return pacer_->reaches_next_frame(period_ms);
+    }
     std::uint64_t next_frame_ms() const { return pacer_->next_frame_ms(); }
 
     // A new speed at `now_ms`, with a display; returns the period time due now.

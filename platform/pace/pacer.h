@@ -36,6 +36,10 @@ class Pacer {
     // frame.
     std::optional<Frame> next_frame(double period_ms);
 
+    // Whether the work done up to `period_ms` is due at the next frame or later: only then
+    // is there a frame to wait for, and the wall clock worth reading.
+    bool reaches_next_frame(double period_ms) const { return time_.due(period_ms) >= grid_.next(); }
+
     // A present has just ended. A slow present moves the next frame on, so that presents
     // never follow each other back to back; half a frame keeps a present that waits for
     // the display's refresh on every refresh.
