@@ -2,12 +2,11 @@
 // the emptying of the pipe that the signal handlers write to, and the sleep between frames.
 #pragma once
 
-#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 
 namespace qv {
@@ -25,14 +24,16 @@ inline void drain(int fd) {
     }
 }
 
-// Sleeps until monotonic_ms() reaches deadline_ms, or until a signal arrives (true then),
-// watching only the signal pipe (none: -1): what the server sends meanwhile waits in the
-// connection for the next poll, so a frame's sleep wakes once, at its end.
+// Sleeps until monotonic_ms() reaches deadline_ms, or until a signal arrives (true then):
+// a signal ends the sleep, and its handler leaves a note in the pipe (none: -1). What the
+// server sends meanwhile waits in the connection for the next poll, so a frame's sleep
+// wakes once, at its end; a timer costs less to sleep on than a poll of the pipe. A signal
+// that comes just before the sleep starts is seen at its end, a frame later at most.
 inline bool sleep_until_signal(int wake_fd, std::uint64_t deadline_ms) {
-    for (std::uint64_t now = monotonic_ms(); now < deadline_ms; now = monotonic_ms()) {
-        pollfd pipe{wake_fd, POLLIN, 0};
-        const int wait_ms = int(std::min<std::uint64_t>(deadline_ms - now, 1000));
-        if (::poll(&pipe, wake_fd >= 0 ? 1 : 0, wait_ms) > 0 && (pipe.revents & POLLIN) != 0) {
+    const timespec until{time_t(deadline_ms / 1000), long(deadline_ms % 1000) * 1000000};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        std::array<char, 64> bytes{};
+        if (wake_fd >= 0 && read(wake_fd, bytes.data(), bytes.size()) > 0) {
             drain(wake_fd);
             return true;
         }
