@@ -136,9 +136,14 @@ TEST(Pacer, GivesTheFramesToWaitForAndCatchesUpWhenBehind) {
         if (c.catch_up_at) pacer.catch_up(*c.catch_up_at, c.period);
         if (c.presented_at) pacer.presented(*c.presented_at);
         std::vector<Pacer::Frame> frames;
-        while (const auto frame = pacer.next_frame(c.period)) {
+        for (;;) {
+            // The session asks for no frame where the work does not reach the next one, so
+            // the two must agree.
+            const bool reaches = pacer.reaches_next_frame(c.period);
+            const auto frame = pacer.next_frame(c.period);
+            EXPECT_EQ(reaches, frame.has_value()) << c.what << " frame " << frames.size();
+            if (!frame || frames.size() > 100) break;
             frames.push_back(*frame);
-            if (frames.size() > 100) break;
         }
         ASSERT_EQ(frames.size(), c.frames.size()) << c.what;
         for (std::size_t i = 0; i < frames.size(); ++i) {
