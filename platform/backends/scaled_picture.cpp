@@ -38,13 +38,17 @@ void convert_row(const std::uint8_t* from, std::uint32_t* out, int count,
 
 }  // namespace
 
+Rect scaled_area(const Rect& area, const Placement& at, int width, int height) {
+    const int scale = at.scale;
+    return intersect({at.x + area.x * scale, at.y + area.y * scale, area.w * scale, area.h * scale},
+                     {0, 0, width, height});
+}
+
 Rect draw_scaled(const Framebuffer& screen, const Rect& area,
                  const std::array<std::uint32_t, 256>& texels, const PixelTarget& target,
                  const Placement& at) {
     const int scale = at.scale;
-    const Rect visible =
-        intersect({at.x + area.x * scale, at.y + area.y * scale, area.w * scale, area.h * scale},
-                  {0, 0, target.width, target.height});
+    const Rect visible = scaled_area(area, at, target.width, target.height);
     if (visible.empty()) return {};
     const auto target_row = [&](int y) {
         return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target.pixels) +

@@ -31,6 +31,10 @@ struct PixelTarget {
     int height = 0;
 };
 
+// The target rectangle that `area` of the screen covers at `at`, clipped to a target of
+// width x height: where draw_scaled writes it.
+Rect scaled_area(const Rect& area, const Placement& at, int width, int height);
+
 // Converts `area` of the screen through `texels` (one 32-bit value per colour index) into
 // the target at `at`, clipped to the target. Returns the target rectangle it wrote.
 Rect draw_scaled(const Framebuffer& screen, const Rect& area,

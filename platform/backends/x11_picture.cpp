@@ -138,25 +138,56 @@ PixelTarget X11Picture::pixels() {
     return {image_->data, image_->bytes_per_line, image_->width, image_->height};
 }
 
+std::span<std::uint32_t> X11Picture::packed_pixels() {
+    wait_for_server();
+    return {reinterpret_cast<std::uint32_t*>(image_->data),
+            std::size_t(image_->width) * std::size_t(image_->height)};
+}
+
+void X11Picture::put_image(Window window, GC gc, XImage& image, const Rect& from, int to_x,
+                           int to_y, bool ask) {
+    if (segment_) {
+        XShmPutImage(display_, window, gc, &image, from.x, from.y, to_x, to_y, unsigned(from.w),
+                     unsigned(from.h), ask ? True : False);
+    } else {
+        XPutImage(display_, window, gc, &image, from.x, from.y, to_x, to_y, unsigned(from.w),
+                  unsigned(from.h));
+    }
+}
+
+void X11Picture::sent(bool any) {
+    if (!any) return;
+    if (segment_) ++puts_pending_;
+    XFlush(display_);
+}
+
 void X11Picture::put(Window window, GC gc, std::span<const Rect> parts, int x, int y) {
     const auto last =
         std::find_if(parts.rbegin(), parts.rend(), [](const Rect& area) { return !area.empty(); });
-    if (last == parts.rend()) return;
     for (const Rect& area : parts) {
-        if (area.empty()) continue;
-        if (segment_) {
-            // Only the last part asks the server to say when it has read the picture: it
-            // reads the parts in order.
-            const bool ask = &area == &*last;
-            XShmPutImage(display_, window, gc, image_, area.x, area.y, x + area.x, y + area.y,
-                         unsigned(area.w), unsigned(area.h), ask ? True : False);
-        } else {
-            XPutImage(display_, window, gc, image_, area.x, area.y, x + area.x, y + area.y,
-                      unsigned(area.w), unsigned(area.h));
-        }
+        // Only the last part asks the server to say when it has read the picture: it reads
+        // the parts in order.
+        if (!area.empty())
+            put_image(window, gc, *image_, area, x + area.x, y + area.y, &area == &*last);
     }
-    if (segment_) ++puts_pending_;
-    XFlush(display_);
+    sent(last != parts.rend());
+}
+
+void X11Picture::put_packed(Window window, GC gc, std::span<const Rect> parts, int x, int y) {
+    // Each part is an image of its own size in the same memory: the server finds its pixels
+    // from its offset in the segment and its width.
+    XImage part = *image_;
+    std::size_t offset = 0;
+    for (const Rect& area : parts) {
+        part.width = area.w;
+        part.height = area.h;
+        part.bytes_per_line = area.w * int(sizeof(std::uint32_t));
+        part.data = image_->data + offset * sizeof(std::uint32_t);
+        offset += std::size_t(area.w) * std::size_t(area.h);
+        put_image(window, gc, part, {0, 0, area.w, area.h}, x + area.x, y + area.y,
+                  &area == &parts.back());
+    }
+    sent(!parts.empty());
 }
 
 }  // namespace qv

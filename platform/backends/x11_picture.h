@@ -35,12 +35,20 @@ class X11Picture {
 
     // The pixels to write into; waits first until the server has read the last part sent.
     PixelTarget pixels();
+    // The same memory for parts packed one after another, each w x h part as a small image
+    // of its own (rows w pixels apart), the next right after it: a frame's parts then lie
+    // together in a few pages, where in the whole picture each row is a page of its own.
+    // Waits as pixels() does; holds width() x height() pixels.
+    std::span<std::uint32_t> packed_pixels();
     // The palette's colours as pixels of this picture.
     const std::array<std::uint32_t, 256>& texels() const { return texels_; }
 
     // Sends `parts` of the picture to `window`, with the picture's top-left corner at
     // (x, y) there.
     void put(Window window, GC gc, std::span<const Rect> parts, int x, int y);
+    // Sends `parts` (none empty), packed in that order from the start of packed_pixels(), to
+    // their places in the picture, with its top-left corner at (x, y) in `window`.
+    void put_packed(Window window, GC gc, std::span<const Rect> parts, int x, int y);
 
     // Takes the server's word that it has read one batch of parts sent (true), or leaves
     // an event of any other kind alone (false).
@@ -48,6 +56,12 @@ class X11Picture {
 
   private:
     void wait_for_server();
+    // Sends w x h pixels of `image` from (from_x, from_y) to (to_x, to_y) in `window`; from
+    // shared memory the server says when it has read them if `ask`.
+    void put_image(Window window, GC gc, XImage& image, const Rect& from, int to_x, int to_y,
+                   bool ask);
+    // After a batch of puts (none if not `any`): flushes, and counts it as one to hear of.
+    void sent(bool any);
 
     Display* display_;
     XImage* image_;

@@ -4,6 +4,14 @@
 
 namespace qv {
 
+namespace {
+
+Rect rect_of(const TouchedArea& area) {
+    return {area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
+}
+
+}  // namespace
+
 X11ScreenView::X11ScreenView(Display* display, Visual* visual, int depth, Window window, int width,
                              int height)
     : display_(display),
@@ -46,10 +54,15 @@ bool X11ScreenView::make_picture() {
         picture_ = X11Picture::make(display_, visual_, depth_, view_.shown.w, view_.shown.h);
         if (!picture_) return false;
     }
-    draw_view(*screen_, {0, 0, screen_->width(), screen_->height()}, picture_->texels(),
-              picture_->pixels(), view_);
+    draw_whole();
     picture_current_ = true;
     return true;
+}
+
+void X11ScreenView::draw_whole() {
+    draw_view(*screen_, {0, 0, screen_->width(), screen_->height()}, picture_->texels(),
+              picture_->pixels(), view_);
+    whole_ = true;
 }
 
 bool X11ScreenView::present(const Framebuffer& screen) {
@@ -61,26 +74,39 @@ bool X11ScreenView::present(const Framebuffer& screen) {
         return true;
     }
     if (touched.empty()) return true;
-    // Each band's touched part is converted on its own and all are sent in one batch; below
-    // full size, where neighbouring screen pixels share a shown one, the whole box is.
     const Rect whole{0, 0, screen.width(), screen.height()};
-    const auto rect_of = [](const TouchedArea& area) {
-        return Rect{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
-    };
-    parts_.clear();
     if (view_.scale >= 1) {
-        for (const TouchedArea& band : bands_) {
-            const Rect part = draw_view(screen, intersect(rect_of(band), whole), picture_->texels(),
-                                        picture_->pixels(), view_);
-            if (!part.empty()) parts_.push_back(part);
-        }
-    } else {
-        const Rect part = draw_view(screen, intersect(rect_of(touched), whole), picture_->texels(),
-                                    picture_->pixels(), view_);
-        if (!part.empty()) parts_.push_back(part);
+        send_bands(screen, whole);
+        return true;
     }
-    send(parts_);
+    // Below full size, where neighbouring screen pixels share a shown one, the whole box is
+    // converted in place (nothing is packed at this size, so the picture holds the rest).
+    const Rect part = draw_view(screen, intersect(rect_of(touched), whole), picture_->texels(),
+                                picture_->pixels(), view_);
+    send(std::span(&part, part.empty() ? 0 : 1));
     return true;
+}
+
+void X11ScreenView::send_bands(const Framebuffer& screen, const Rect& whole) {
+    // Each band's touched part is converted on its own, packed after the one before, and
+    // all are sent in one batch. The picture's memory then no longer holds the whole.
+    const std::span<std::uint32_t> memory = picture_->packed_pixels();
+    std::size_t used = 0;
+    parts_.clear();
+    for (const TouchedArea& band : bands_) {
+        const Rect area = intersect(rect_of(band), whole);
+        const Rect shown = scaled_area(area, {0, 0, view_.scale}, view_.shown.w, view_.shown.h);
+        if (shown.empty()) continue;
+        const PixelTarget target{memory.data() + used, shown.w * int(sizeof(std::uint32_t)),
+                                 shown.w, shown.h};
+        (void)draw_scaled(screen, area, picture_->texels(), target,
+                          {-shown.x, -shown.y, view_.scale});
+        used += std::size_t(shown.w) * std::size_t(shown.h);
+        parts_.push_back(shown);
+    }
+    if (parts_.empty()) return;
+    whole_ = false;
+    picture_->put_packed(window_, gc_, parts_, view_.shown.x, view_.shown.y);
 }
 
 void X11ScreenView::resize(int width, int height) {
@@ -108,6 +134,7 @@ void X11ScreenView::redraw() {
                            unsigned(border.h));
         }
     }
+    if (!whole_) draw_whole();
     const Rect all{0, 0, view_.shown.w, view_.shown.h};
     send(std::span(&all, 1));
 }

@@ -37,7 +37,8 @@ class X11ScreenView {
     // drawn again at once.
     void resize(int width, int height);
 
-    // Draws the whole window again as last presented (black before any present).
+    // Draws the whole window again (black before any present): as last presented, or
+    // where parts were packed since, converted afresh from the screen kept.
     void redraw();
 
     // Takes the server's word that it has read a shared-memory picture (true), or leaves
@@ -50,6 +51,10 @@ class X11ScreenView {
 
   private:
     bool make_picture();
+    // Converts the whole screen into the picture.
+    void draw_whole();
+    // Converts and sends the touched parts of bands_.
+    void send_bands(const Framebuffer& screen, const Rect& whole);
     void keep(const Framebuffer& screen);
     void send(std::span<const Rect> parts);
 
@@ -63,6 +68,7 @@ class X11ScreenView {
     ScreenView view_;
     const Framebuffer* screen_ = nullptr;  // the screen last presented
     bool picture_current_ = false;         // the picture shows screen_ at the view's size
+    bool whole_ = false;                   // the picture's memory holds all of it, not parts packed
     std::vector<TouchedArea> bands_;       // the touched parts of the present in hand, by band
     std::vector<Rect> parts_;              // and the parts of the picture they make
     std::unique_ptr<X11Picture> picture_;

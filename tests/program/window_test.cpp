@@ -154,12 +154,15 @@ std::vector<int> read_keys(const std::string& trace) {
 
 class WindowTest : public testing::Test {
   protected:
-    explicit WindowTest(int screen_width = 1280, int screen_height = 1024)
-        : screen_width_(screen_width), screen_height_(screen_height) {}
+    explicit WindowTest(int screen_width = 1280, int screen_height = 1024,
+                        std::vector<std::string> server_options = {})
+        : screen_width_(screen_width),
+          screen_height_(screen_height),
+          server_options_(std::move(server_options)) {}
 
     void SetUp() override {
         std::string why_not;
-        server_ = XvfbServer::start(screen_width_, screen_height_, why_not);
+        server_ = XvfbServer::start(screen_width_, screen_height_, why_not, server_options_);
         if (!server_) GTEST_SKIP() << "Xvfb cannot be started, no window tests: " << why_not;
     }
 
@@ -264,6 +267,7 @@ class WindowTest : public testing::Test {
   private:
     int screen_width_;
     int screen_height_;
+    std::vector<std::string> server_options_;
 };
 
 TEST_F(WindowTest, ShowsWhatTheHeadlessRunDraws) {
@@ -289,6 +293,50 @@ TEST_F(WindowTest, DrawsItsPictureAgainWhenUncovered) {
     ASSERT_TRUE(window_->type({"Escape"}));
     EXPECT_EQ(exit_code(), 0) << err();
 }
+
+// How the picture reaches the server: in memory shared with it, or through the connection
+// where the server has no such memory; at scale 1 and 2. A present sends only the parts
+// that changed, each converted on its own; an exposure after them draws all of it again.
+struct PictureWay {
+    const char* name;
+    int screen_width;
+    int screen_height;
+    bool shared_memory;
+    int scale;
+};
+
+class PictureWayTest : public WindowTest, public testing::WithParamInterface<PictureWay> {
+  protected:
+    PictureWayTest()
+        : WindowTest(GetParam().screen_width, GetParam().screen_height,
+                     GetParam().shared_memory ? std::vector<std::string>{}
+                                              : std::vector<std::string>{"-extension", "MIT-SHM"}) {
+    }
+};
+
+TEST_P(PictureWayTest, ChangedPartsAndRedrawsShowWhatTheHeadlessRunDraws) {
+    const int scale = GetParam().scale;
+    const IndexedImage menu = headless_screenshot("", dir_);
+    const IndexedImage moved = headless_screenshot("Right Right", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", std::to_string(scale)}));
+    expect_window_shows(menu, scale);
+    ASSERT_TRUE(window_->type({"Right", "Right"}));
+    expect_window_shows(moved, scale);
+
+    ASSERT_TRUE(window_->remap());
+    expect_window_shows(moved, scale);
+
+    ASSERT_TRUE(window_->type({"Escape"}));
+    EXPECT_EQ(exit_code(), 0) << err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PictureWayTest,
+                         testing::Values(PictureWay{"SharedMemory", 1280, 1024, true, 1},
+                                         PictureWay{"SharedMemoryScale2", 2560, 1600, true, 2},
+                                         PictureWay{"ThroughTheConnection", 1280, 1024, false, 1}),
+                         [](const testing::TestParamInfo<PictureWay>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct TypedKey {
     std::string name;        // as xdotool names it

@@ -58,7 +58,8 @@ std::string read_line(int fd, int timeout_ms) {
 
 }  // namespace
 
-std::unique_ptr<XvfbServer> XvfbServer::start(int width, int height, std::string& why_not) {
+std::unique_ptr<XvfbServer> XvfbServer::start(int width, int height, std::string& why_not,
+                                              const std::vector<std::string>& more) {
     Pipe pipe;
     ProcessOptions options;
     // Xvfb picks a free display number and writes it to the pipe once it accepts clients.
@@ -69,6 +70,7 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int width, int height, std::string
         "Xvfb",      "-displayfd", std::to_string(pipe.write_end()),
         "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
         "-nolisten", "tcp",        "-noreset"};
+    options.argv.insert(options.argv.end(), more.begin(), more.end());
     std::unique_ptr<ChildProcess> process;
     try {
         process = std::make_unique<ChildProcess>(options);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -11,9 +12,11 @@ namespace qv::test {
 
 class XvfbServer {
   public:
-    // Starts Xvfb with one screen of the given size (24-bit colour). Returns null, with the
-    // reason in `why_not`, when it is not installed or does not come up.
-    static std::unique_ptr<XvfbServer> start(int width, int height, std::string& why_not);
+    // Starts Xvfb with one screen of the given size (24-bit colour), and `more` options
+    // (such as -extension MIT-SHM, to leave one out). Returns null, with the reason in
+    // `why_not`, when it is not installed or does not come up.
+    static std::unique_ptr<XvfbServer> start(int width, int height, std::string& why_not,
+                                             const std::vector<std::string>& more = {});
 
     XvfbServer(std::unique_ptr<ChildProcess> process, std::string display)
         : process_(std::move(process)), display_(std::move(display)) {}
