@@ -661,9 +661,7 @@ Window create_window(Display* display, const Atoms& atoms, const VisualChoice& v
     const long pid = getpid();
     XChangeProperty(display, window, atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
-    const std::vector<unsigned long> icon = window_icon();
-    XChangeProperty(display, window, atoms.net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
+    set_window_icon(display, window, atoms.net_wm_icon);
     return window;
 }
 

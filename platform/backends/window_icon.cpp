@@ -1,13 +1,30 @@
 #include "platform/backends/window_icon.h"
 
-#include <iterator>
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <array>
 
 #include "window_icon_cardinals.h"
 
 namespace qv {
 
-std::vector<unsigned long> window_icon() {
-    return {std::begin(kWindowIconCardinals), std::end(kWindowIconCardinals)};
+std::span<const std::uint32_t> window_icon() {
+    return kWindowIconCardinals;
+}
+
+void set_window_icon(Display* display, Window window, Atom property) {
+    const std::span<const std::uint32_t> icon = window_icon();
+    // The window is not mapped yet, so nobody reads the property before its last piece.
+    std::array<unsigned long, 2048> piece{};
+    int mode = PropModeReplace;
+    for (std::size_t at = 0; at < icon.size(); at += piece.size()) {
+        const std::size_t count = std::min(piece.size(), icon.size() - at);
+        std::copy_n(icon.begin() + std::ptrdiff_t(at), count, piece.begin());
+        XChangeProperty(display, window, property, XA_CARDINAL, 32, mode,
+                        reinterpret_cast<const unsigned char*>(piece.data()), int(count));
+        mode = PropModeAppend;
+    }
 }
 
 }  // namespace qv

@@ -1,13 +1,20 @@
 // The window's icon, the same as the desktop entry's: its pictures as the window manager
 // reads them from _NET_WM_ICON (width, height, then one ARGB pixel per number, for each
-// size), made from data/icons/ when the program is built. They are kept as 32-bit numbers
-// and widened for the one call that sends them: Xlib takes 32-bit properties as longs.
+// size), made from data/icons/ when the program is built. They are kept as 32-bit numbers;
+// Xlib takes 32-bit properties as longs, so they are widened a piece at a time as they are
+// sent, never all at once (that copy would be twice the icon's size).
 #pragma once
 
-#include <vector>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <span>
 
 namespace qv {
 
-std::vector<unsigned long> window_icon();
+std::span<const std::uint32_t> window_icon();
+
+// Sets `property` of `window` to the icon.
+void set_window_icon(Display* display, Window window, Atom property);
 
 }  // namespace qv
