@@ -4,17 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <span>
 
 #include "window_icon_cardinals.h"
 
 namespace qv {
 
-std::span<const std::uint32_t> window_icon() {
-    return kWindowIconCardinals;
-}
-
 void set_window_icon(Display* display, Window window, Atom property) {
-    const std::span<const std::uint32_t> icon = window_icon();
+    const std::span<const std::uint32_t> icon = kWindowIconCardinals;
     // The window is not mapped yet, so nobody reads the property before its last piece.
     std::array<unsigned long, 2048> piece{};
     int mode = PropModeReplace;

@@ -7,12 +7,7 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdint>
-#include <span>
-
 namespace qv {
-
-std::span<const std::uint32_t> window_icon();
 
 // Sets `property` of `window` to the icon.
 void set_window_icon(Display* display, Window window, Atom property);
