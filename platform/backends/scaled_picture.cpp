@@ -56,8 +56,9 @@ Rect draw_scaled(const Framebuffer& screen, const Rect& area,
                visible.x;
     };
     const std::size_t row_bytes = std::size_t(visible.w) * sizeof(std::uint32_t);
-    // A frame's parts are mostly out of the caches by the time they are shown, and their
-    // rows lie a pitch apart: asking for all of them first lets the fetches overlap.
+    // A frame's parts are mostly out of the caches by the time they are shown, and the
+    // screen's rows (and a whole picture's) lie a pitch apart: asking for all of them first
+    // lets the fetches overlap.
     for (int y = visible.y; y < visible.y + visible.h; ++y) {
         __builtin_prefetch(screen.row((y - at.y) / scale).data() + (visible.x - at.x) / scale);
         __builtin_prefetch(target_row(y), 1);

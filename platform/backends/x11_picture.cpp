@@ -4,7 +4,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <algorithm>
 #include <bit>
 
 #include "platform/backends/x11_watch.h"
@@ -155,27 +154,22 @@ void X11Picture::put_image(Window window, GC gc, XImage& image, const Rect& from
     }
 }
 
-void X11Picture::sent(bool any) {
-    if (!any) return;
+void X11Picture::sent() {
     if (segment_) ++puts_pending_;
     XFlush(display_);
 }
 
-void X11Picture::put(Window window, GC gc, std::span<const Rect> parts, int x, int y) {
-    const auto last =
-        std::find_if(parts.rbegin(), parts.rend(), [](const Rect& area) { return !area.empty(); });
-    for (const Rect& area : parts) {
-        // Only the last part asks the server to say when it has read the picture: it reads
-        // the parts in order.
-        if (!area.empty())
-            put_image(window, gc, *image_, area, x + area.x, y + area.y, &area == &*last);
-    }
-    sent(last != parts.rend());
+void X11Picture::put(Window window, GC gc, const Rect& area, int x, int y) {
+    if (area.empty()) return;
+    put_image(window, gc, *image_, area, x + area.x, y + area.y, true);
+    sent();
 }
 
 void X11Picture::put_packed(Window window, GC gc, std::span<const Rect> parts, int x, int y) {
+    if (parts.empty()) return;
     // Each part is an image of its own size in the same memory: the server finds its pixels
-    // from its offset in the segment and its width.
+    // from its offset in the segment and its width. Only the last part asks the server to
+    // say when it has read them: it reads the parts in order.
     XImage part = *image_;
     std::size_t offset = 0;
     for (const Rect& area : parts) {
@@ -187,7 +181,7 @@ void X11Picture::put_packed(Window window, GC gc, std::span<const Rect> parts, i
         put_image(window, gc, part, {0, 0, area.w, area.h}, x + area.x, y + area.y,
                   &area == &parts.back());
     }
-    sent(!parts.empty());
+    sent();
 }
 
 }  // namespace qv

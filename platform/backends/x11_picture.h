@@ -43,9 +43,9 @@ class X11Picture {
     // The palette's colours as pixels of this picture.
     const std::array<std::uint32_t, 256>& texels() const { return texels_; }
 
-    // Sends `parts` of the picture to `window`, with the picture's top-left corner at
+    // Sends `area` of the picture to `window`, with the picture's top-left corner at
     // (x, y) there.
-    void put(Window window, GC gc, std::span<const Rect> parts, int x, int y);
+    void put(Window window, GC gc, const Rect& area, int x, int y);
     // Sends `parts` (none empty), packed in that order from the start of packed_pixels(), to
     // their places in the picture, with its top-left corner at (x, y) in `window`.
     void put_packed(Window window, GC gc, std::span<const Rect> parts, int x, int y);
@@ -60,8 +60,8 @@ class X11Picture {
     // shared memory the server says when it has read them if `ask`.
     void put_image(Window window, GC gc, XImage& image, const Rect& from, int to_x, int to_y,
                    bool ask);
-    // After a batch of puts (none if not `any`): flushes, and counts it as one to hear of.
-    void sent(bool any);
+    // After a batch of puts: flushes, and counts it as one to hear of.
+    void sent();
 
     Display* display_;
     XImage* image_;

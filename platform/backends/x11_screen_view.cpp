@@ -1,6 +1,6 @@
 #include "platform/backends/x11_screen_view.h"
 
-#include <algorithm>
+#include <span>
 
 namespace qv {
 
@@ -83,13 +83,13 @@ bool X11ScreenView::present(const Framebuffer& screen) {
     // converted in place (nothing is packed at this size, so the picture holds the rest).
     const Rect part = draw_view(screen, intersect(rect_of(touched), whole), picture_->texels(),
                                 picture_->pixels(), view_);
-    send(std::span(&part, part.empty() ? 0 : 1));
+    send(part);
     return true;
 }
 
 void X11ScreenView::send_bands(const Framebuffer& screen, const Rect& whole) {
     // Each band's touched part is converted on its own, packed after the one before, and
-    // all are sent in one batch. The picture's memory then no longer holds the whole.
+    // all are sent in one batch. The picture's memory then holds those parts, not the whole.
     const std::span<std::uint32_t> memory = picture_->packed_pixels();
     std::size_t used = 0;
     parts_.clear();
@@ -136,12 +136,12 @@ void X11ScreenView::redraw() {
     }
     if (!whole_) draw_whole();
     const Rect all{0, 0, view_.shown.w, view_.shown.h};
-    send(std::span(&all, 1));
+    send(all);
 }
 
-void X11ScreenView::send(std::span<const Rect> parts) {
-    if (!picture_ || parts.empty()) return;
-    picture_->put(window_, gc_, parts, view_.shown.x, view_.shown.y);
+void X11ScreenView::send(const Rect& area) {
+    if (!picture_) return;
+    picture_->put(window_, gc_, area, view_.shown.x, view_.shown.y);
 }
 
 }  // namespace qv

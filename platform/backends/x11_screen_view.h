@@ -8,7 +8,6 @@
 #include <X11/Xlib.h>
 
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "platform/backends/screen_view.h"
@@ -56,7 +55,7 @@ class X11ScreenView {
     // Converts and sends the touched parts of bands_.
     void send_bands(const Framebuffer& screen, const Rect& whole);
     void keep(const Framebuffer& screen);
-    void send(std::span<const Rect> parts);
+    void send(const Rect& area);
 
     Display* display_;
     Visual* visual_;
