@@ -125,12 +125,13 @@ bool Session::pacing() const {
 
 void Session::hold_to_period() {
     if (!pacing()) return;
-    // Nothing done while holding is counted work, so the period time stays where it is.
-    const double period = period_.now_ms();
     // Most calls end well before the next frame: they need neither the wall clock nor a
     // look at whether the display has fallen behind, which waits for the call that
     // reaches the frame (a figure draws on at most a frame's work at full pace after a
     // stop of the process).
+    if (timing_.surely_before_next_frame(period_.cycles())) return;
+    // Nothing done while holding is counted work, so the period time stays where it is.
+    const double period = period_.now_ms();
     if (!timing_.reaches_next_frame(period)) return;
     timing_.catch_up(backend_->now_ms(), period);
     while (pacing()) {

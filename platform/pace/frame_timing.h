@@ -48,6 +48,11 @@ class FrameTiming {
     bool reaches_next_frame(double period_ms) const {
         return pacer_->reaches_next_frame(period_ms);
     }
+    // The work done up to `cycles` of the period clock surely does not reach the next
+    // frame: the common case, told without the period time.
+    bool surely_before_next_frame(std::uint64_t cycles) const {
+        return cycles < pacer_->quiet_below_cycles();
+    }
     std::uint64_t next_frame_ms() const { return pacer_->next_frame_ms(); }
 
     // A new speed at `now_ms`, with a display; returns the period time due now.

@@ -3,6 +3,8 @@
 // speed. At max speed everything is due at the origin.
 #pragma once
 
+#include <cmath>
+
 #include "platform/pace/speed.h"
 
 namespace qv {
@@ -47,6 +49,16 @@ class PacedTime {
     }
 
     Speed speed() const { return speed_; }
+
+    // A period time below which the work done is surely due before `at`, the rounding of
+    // due() allowed for: the exact bound less a margin far beyond that rounding.
+    double period_surely_before(double at) const {
+        if (speed_.is_max()) return origin_ < at ? HUGE_VAL : -HUGE_VAL;
+        const double bound = period_at_origin_ + (at - origin_) * speed_.factor();
+        const double scale = std::abs(period_at_origin_) + std::abs(bound) +
+                             (std::abs(origin_) + std::abs(at)) * speed_.factor();
+        return bound - scale * 1e-12;
+    }
 
   private:
     Speed speed_;

@@ -9,6 +9,7 @@
 
 #include "platform/pace/frame_grid.h"
 #include "platform/pace/paced_time.h"
+#include "platform/pace/period_clock.h"
 #include "platform/pace/speed.h"
 
 namespace qv {
@@ -39,6 +40,9 @@ class Pacer {
     // Whether the work done up to `period_ms` is due at the next frame or later: only then
     // is there a frame to wait for, and the wall clock worth reading.
     bool reaches_next_frame(double period_ms) const { return time_.due(period_ms) >= grid_.next(); }
+    // While the period clock's cycles stay below this, the work does not reach the next
+    // frame: a check that needs neither the period time nor the speed.
+    std::uint64_t quiet_below_cycles() const { return quiet_below_cycles_; }
 
     // A present has just ended. A slow present moves the next frame on, so that presents
     // never follow each other back to back; half a frame keeps a present that waits for
@@ -52,13 +56,21 @@ class Pacer {
     // screen not yet due (the call being held) takes the rest of its time at the new
     // speed. Returns the period time due now, from where the new speed counts.
     double set_speed(Speed speed, std::uint64_t now_ms, double period_ms) {
-        return time_.set_speed(speed, double(now_ms), period_ms);
+        const double due_now = time_.set_speed(speed, double(now_ms), period_ms);
+        update_quiet_bound();
+        return due_now;
     }
     Speed speed() const { return time_.speed(); }
 
   private:
+    // Follows every change of the time or the frames.
+    void update_quiet_bound() {
+        quiet_below_cycles_ = cycles_surely_before(time_.period_surely_before(grid_.next()));
+    }
+
     PacedTime time_;
     FrameGrid grid_;
+    std::uint64_t quiet_below_cycles_ = 0;
 };
 
 }  // namespace qv

@@ -3,12 +3,15 @@
 // the program or the display has fallen behind.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "platform/pace/frame_grid.h"
 #include "platform/pace/paced_time.h"
 #include "platform/pace/pacer.h"
+#include "platform/pace/period_clock.h"
 
 namespace qv {
 namespace {
@@ -129,6 +132,20 @@ const PacerCase kPacerCases[] = {
 };
 // clang-format on
 
+// Below the pacer's quiet bound the work never reaches the next frame; just above it,
+// it does (the bound is tight to a few cycles at these clock values), except at max,
+// where the next frame is never reached.
+void expect_quiet_bound_holds(const Pacer& pacer, bool max, const char* what) {
+    constexpr std::uint64_t kTightCycles = 16;
+    const std::uint64_t quiet = pacer.quiet_below_cycles();
+    if (quiet > 0) {
+        EXPECT_FALSE(pacer.reaches_next_frame(period_ms_of(quiet - 1))) << what;
+    }
+    if (!max) {
+        EXPECT_TRUE(pacer.reaches_next_frame(period_ms_of(quiet + kTightCycles))) << what;
+    }
+}
+
 TEST(Pacer, GivesTheFramesToWaitForAndCatchesUpWhenBehind) {
     for (const auto& c : kPacerCases) {
         Pacer pacer(Speed(c.speed), c.frame_ms);
@@ -140,6 +157,7 @@ TEST(Pacer, GivesTheFramesToWaitForAndCatchesUpWhenBehind) {
             // The session asks for no frame where the work does not reach the next one, so
             // the two must agree.
             const bool reaches = pacer.reaches_next_frame(c.period);
+            expect_quiet_bound_holds(pacer, c.speed == 0, c.what);
             const auto frame = pacer.next_frame(c.period);
             EXPECT_EQ(reaches, frame.has_value()) << c.what << " frame " << frames.size();
             if (!frame || frames.size() > 100) break;
@@ -152,6 +170,54 @@ TEST(Pacer, GivesTheFramesToWaitForAndCatchesUpWhenBehind) {
         }
         EXPECT_EQ(pacer.next_frame_ms(), c.next_frame_ms) << c.what;
     }
+}
+
+// The quiet bound at clock values a long run reaches (a wall clock a month on, period
+// time of days), at the slowest and fastest speeds, after starts, frames, a speed change
+// and a present: the work below it never reaches the next frame.
+TEST(Pacer, QuietBoundHoldsAtLargeClockValues) {
+    for (const double speed : {1.0 / 64, 1.0, 64.0}) {
+        for (const double period : {0.0, 3e8}) {
+            Pacer pacer(Speed(speed), 16);
+            const std::uint64_t now = 2'600'000'000;
+            pacer.start(now, period);
+            const auto quiet_holds = [&] {
+                const std::uint64_t quiet = pacer.quiet_below_cycles();
+                if (quiet > 0) {
+                    EXPECT_FALSE(pacer.reaches_next_frame(period_ms_of(quiet - 1))) << speed;
+                }
+                // Within a reference millisecond of the frame at these magnitudes.
+                EXPECT_TRUE(pacer.reaches_next_frame(period_ms_of(quiet + 33'000))) << speed;
+            };
+            quiet_holds();
+            while (pacer.next_frame(period + 100 * speed))
+                quiet_holds();
+            pacer.set_speed(Speed(speed * 2), now + 50, period + 100 * speed);
+            quiet_holds();
+            pacer.presented(now + 120);
+            quiet_holds();
+        }
+    }
+}
+
+// The cycles below a period time, from either side of the boundaries between cycles:
+// each one's time lies before it, and the bound falls short by a couple of cycles and
+// a relative margin of 10^-12.
+TEST(PeriodClock, CyclesSurelyBeforeATimeLieBeforeIt) {
+    for (const std::uint64_t cycles : {std::uint64_t{2}, std::uint64_t{33'000},
+                                       std::uint64_t{987'654'321}, std::uint64_t{1} << 50}) {
+        for (const double ms : {period_ms_of(cycles), std::nextafter(period_ms_of(cycles), 0.0),
+                                std::nextafter(period_ms_of(cycles), HUGE_VAL)}) {
+            const std::uint64_t bound = cycles_surely_before(ms);
+            EXPECT_LT(period_ms_of(bound), ms) << cycles;
+            EXPECT_GE(double(bound) + 3 + double(cycles) * 1e-12, double(cycles)) << cycles;
+        }
+    }
+    // Nothing to tell apart: no cycles below it.
+    for (const double ms : {0.0, -5.0, period_ms_of(1), std::nan("")}) {
+        EXPECT_EQ(cycles_surely_before(ms), 0U) << ms;
+    }
+    EXPECT_EQ(cycles_surely_before(HUGE_VAL), std::uint64_t{1} << 63);
 }
 
 }  // namespace
