@@ -5,7 +5,9 @@
 // (leading terms in 128-bit fixed point, the rest in 64-bit), or for |r| < 2^-9 from the
 // series of r itself scaled to r, so that small results keep their relative precision.
 // The result is good to about 2^-110; its error bound decides the rounding except in
-// rare cases (about one in 2^40), which the high-precision path settles.
+// rare cases (about one in 2^40), which the high-precision path settles. The reduction
+// and what the two kernels share are kept for the last angle, so that the cosine and the
+// sine of one angle reduce it once.
 #include <cstdint>
 
 #include "platform/fpu/extended.h"
@@ -86,24 +88,33 @@ struct SeriesFactors {
     return shift >= 128 ? 0 : shift_right128(square_high(mantissa), shift);
 }
 
-// The remainder of the table lookup: r = j/512 + d, 0 <= d < 2^-9. Here and in the
-// table kernels the products may be truncated (up to 6 units low each): the error
-// bound has room for far more.
-struct TableSplit {
-    const SineCosine& entry;
-    u128 sin_d;            // units of 2^-128
-    u128 one_minus_cos_d;  // units of 2^-128
+// What sin r and cos r have in common, for 0 < r = mantissa * 2^(exponent - 127) <=
+// pi/4 + 2^-10. Below the table, z = r^2 and the series factors. With it, r = j/512 + d,
+// 0 <= d < 2^-9, the table entry and sin d and 1 - cos d. Here and in the table kernels
+// the products may be truncated (up to 6 units low each): the error bound has room for
+// far more.
+struct KernelParts {
+    bool small;
+    const SineCosine* entry;  // with the table
+    u128 first;               // z below the table, else sin d (units of 2^-128)
+    u128 second;              // S below the table, else 1 - cos d
+    u128 third;               // C below the table
 };
 
-[[gnu::always_inline]] inline TableSplit split(u128 mantissa, std::int32_t exponent) {
+[[gnu::always_inline]] inline KernelParts kernel_parts(u128 mantissa, std::int32_t exponent) {
+    if (exponent <= -10) {
+        const u128 z = square_fraction(mantissa, exponent);
+        const SeriesFactors f = series_factors(z);
+        return {true, nullptr, z, f.sine, f.cosine};
+    }
     const u128 r = shift_right128(mantissa, -1 - exponent);  // units of 2^-128
     const auto j = static_cast<std::size_t>(r >> 119);
     const u128 d = r & ((u128{1} << 119) - 1);
     const u128 z = square_high_truncated(d);
     const SeriesFactors f = series_factors(z);
     // sin d = d - d z S, 1 - cos d = z/2 - z^2 C
-    return {kSineCosineTable[j], d - mul_high_truncated(mul_high_truncated(d, z), f.sine),
-            (z >> 1) - mul_high_truncated(square_high_truncated(z), f.cosine)};
+    return {false, &kSineCosineTable[j], d - mul_high_truncated(mul_high_truncated(d, z), f.sine),
+            (z >> 1) - mul_high_truncated(square_high_truncated(z), f.cosine), 0};
 }
 
 // Kernel error bounds, about four times what the analysis gives: in units of 2^-128
@@ -114,31 +125,28 @@ constexpr std::uint64_t kTableError = std::uint64_t{1} << 17;
 constexpr std::uint64_t kNearOneError = 64;
 constexpr std::uint64_t kSmallError = std::uint64_t{1} << 26;
 
-// sin r for 0 < r = mantissa * 2^(exponent - 127) <= pi/4 + 2^-10.
-[[gnu::always_inline]] inline Approximation sine_kernel(u128 mantissa, std::int32_t exponent) {
-    if (exponent <= -10) {
+// sin r from its parts.
+[[gnu::always_inline]] inline Approximation sine_kernel(const KernelParts& p, u128 mantissa,
+                                                        std::int32_t exponent) {
+    if (p.small) {
         // sin r = r (1 - z S)
-        const u128 z = square_fraction(mantissa, exponent);
-        const u128 factor = kOne127 - (mul_high(z, series_factors(z).sine) >> 1);
+        const u128 factor = kOne127 - (mul_high(p.first, p.second) >> 1);
         return normalized_approximation(mul_high(mantissa, factor), exponent + 1, kSmallError);
     }
-    const TableSplit s = split(mantissa, exponent);
-    const u128 value = s.entry.sine + mul_high_truncated(s.entry.cosine, s.sin_d) -
-                       mul_high_truncated(s.entry.sine, s.one_minus_cos_d);
+    const u128 value = p.entry->sine + mul_high_truncated(p.entry->cosine, p.first) -
+                       mul_high_truncated(p.entry->sine, p.second);
     return normalized_approximation(value, -1, kTableError);
 }
 
-// cos r for the same r.
-[[gnu::always_inline]] inline Approximation cosine_kernel(u128 mantissa, std::int32_t exponent) {
-    if (exponent <= -10) {
-        const u128 z = square_fraction(mantissa, exponent);
-        const u128 one_minus = one_minus_cosine(z, series_factors(z).cosine);
+// cos r from its parts.
+[[gnu::always_inline]] inline Approximation cosine_kernel(const KernelParts& p) {
+    if (p.small) {
+        const u128 one_minus = one_minus_cosine(p.first, p.third);
         if (one_minus == 0) return {false, 0, kOne127, 1};
         return {false, -1, 0 - one_minus, kNearOneError};
     }
-    const TableSplit s = split(mantissa, exponent);
-    const u128 value = s.entry.cosine - mul_high_truncated(s.entry.sine, s.sin_d) -
-                       mul_high_truncated(s.entry.cosine, s.one_minus_cos_d);
+    const u128 value = p.entry->cosine - mul_high_truncated(p.entry->sine, p.first) -
+                       mul_high_truncated(p.entry->cosine, p.second);
     return normalized_approximation(value, -1, kTableError);
 }
 
@@ -212,13 +220,39 @@ Approximation unusable() {
     return {false, 0, kOne127, kMaxApproximationError};
 }
 
+// An angle's magnitude reduced, with its kernels' common parts. The figures often take
+// the sine and the cosine of one angle in turn, so the last one is kept: the second
+// function of it starts at its kernel.
+struct ReducedAngle {
+    std::uint64_t significand = 0;
+    std::int32_t exponent = 0;
+    Reduction reduction{};
+    KernelParts parts{};
+};
+
+// The program is single-threaded, as the operation counts are.
+constinit ReducedAngle last_reduced{};
+
+[[gnu::always_inline]] inline const ReducedAngle& reduced(Extended x) {
+    if (last_reduced.significand == x.significand() && last_reduced.exponent == x.exponent()) {
+        return last_reduced;
+    }
+    last_reduced.significand = x.significand();
+    last_reduced.exponent = x.exponent();
+    last_reduced.reduction = reduce(x);
+    const Reduction& r = last_reduced.reduction;
+    if (r.mantissa != 0) last_reduced.parts = kernel_parts(r.mantissa, r.exponent);
+    return last_reduced;
+}
+
 // sin or cos of the remainder, with the sign that the quadrant gives.
-[[gnu::always_inline]] inline Approximation quadrant_value(const Reduction& r,
+[[gnu::always_inline]] inline Approximation quadrant_value(const ReducedAngle& angle,
                                                            bool want_sine_of_remainder,
                                                            bool negative) {
+    const Reduction& r = angle.reduction;
     if (r.mantissa == 0) return unusable();
-    Approximation a = want_sine_of_remainder ? sine_kernel(r.mantissa, r.exponent)
-                                             : cosine_kernel(r.mantissa, r.exponent);
+    Approximation a = want_sine_of_remainder ? sine_kernel(angle.parts, r.mantissa, r.exponent)
+                                             : cosine_kernel(angle.parts);
     if (want_sine_of_remainder) negative = negative != r.negative;
     a.negative = negative;
     a.error += absolute_error_units(static_cast<int>(r.error_bits), a.exponent);
@@ -228,17 +262,17 @@ Approximation unusable() {
 // The two functions' approximations; inlined into them, as the structures passed along
 // the way would otherwise go through memory.
 [[gnu::always_inline]] inline Approximation sine_value(Extended x) {
-    const Reduction r = reduce(x);
+    const ReducedAngle& angle = reduced(x);
     // sin(k pi/2 + r) = sin r, cos r, -sin r, -cos r
-    const unsigned quadrant = r.quarter_turns & 3;
-    return quadrant_value(r, (quadrant & 1) == 0, ((quadrant & 2) != 0) != x.negative());
+    const unsigned quadrant = angle.reduction.quarter_turns & 3;
+    return quadrant_value(angle, (quadrant & 1) == 0, ((quadrant & 2) != 0) != x.negative());
 }
 
 [[gnu::always_inline]] inline Approximation cosine_value(Extended x) {
-    const Reduction r = reduce(x);
+    const ReducedAngle& angle = reduced(x);
     // cos(k pi/2 + r) = cos r, -sin r, -cos r, sin r
-    const unsigned quadrant = r.quarter_turns & 3;
-    return quadrant_value(r, (quadrant & 1) != 0, quadrant == 1 || quadrant == 2);
+    const unsigned quadrant = angle.reduction.quarter_turns & 3;
+    return quadrant_value(angle, (quadrant & 1) != 0, quadrant == 1 || quadrant == 2);
 }
 
 }  // namespace

@@ -131,6 +131,32 @@ TEST(SineCosine, MatchMpfrOnFigureAngles) {
     expect_matches_mpfr(kCosine, angles);
 }
 
+// The figures take the cosine and then the sine of one angle, and the second starts
+// from the first one's reduction. Interleaved over one angle, its negation and its
+// neighbours with the same significand, every result must still be its own.
+TEST(SineCosine, MatchMpfrInterleavedOverRelatedAngles) {
+    std::vector<Extended> angles = scattered_angles(3000);
+    const std::vector<Extended> near = near_quarter_turns(1000);
+    angles.insert(angles.end(), near.begin(), near.end());
+    std::vector<Extended> sequence;
+    for (const Extended x : angles) {
+        for (const Extended y : {x, x, -x, x * 2, x / 2, offset_ulps(x, 1), x})
+            sequence.push_back(y);
+    }
+    int failures = 0;
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        const Function& f = i % 2 == 0 ? kCosine : kSine;
+        const Extended x = sequence[i];
+        const Extended got = f.software(x);
+        const Extended want = reference(f.mpfr, x);
+        if (!(got == want) && ++failures <= 10) {
+            ADD_FAILURE() << f.name << "(" << describe(x) << ") at step " << i << " gave "
+                          << describe(got) << ", MPFR " << describe(want);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 TEST(SineCosine, SmallAndSpecialArguments) {
     const Extended tiny = Extended::from_parts(false, -40, std::uint64_t{0xB504F333F9DE6484});
     EXPECT_EQ(sin(Extended()), Extended());
