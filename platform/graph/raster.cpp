@@ -114,25 +114,23 @@ LineStep line_step(const Axis& major, const Axis& minor, bool x_major, std::int6
     return {int(x_major ? major_at : minor_at), int(x_major ? minor_at : major_at), remainder};
 }
 
-// Draws the pixels of steps first..last of the line with n major steps and d minor ones
-// (0 <= d <= n, 0 < n, 2n within Int), first..last already known to be on the framebuffer.
+// Draws the pixels from step `from` to step `to` of the line with n major steps and d minor
+// ones (0 <= d <= n, 0 < n, 2n within Int), both steps on the framebuffer.
 template <typename Int>
-void draw_steps(Framebuffer& fb, const Axis& major, const Axis& minor, bool x_major, std::int64_t n,
-                std::int64_t d, std::int64_t first, std::int64_t last, std::uint8_t colour) {
+void draw_steps(Framebuffer& fb, const Axis& major, const Axis& minor, std::int64_t n,
+                std::int64_t d, const LineStep& from, const LineStep& to, std::int64_t count,
+                std::uint8_t colour) {
     // Below this many pixels a second start costs more than the overlap saves.
     constexpr std::int64_t kWalkFromBothEnds = 16;
     const auto cursor_at = [&](const LineStep& at) {
         return Cursor<Int>{fb.untouched_row(at.y).data() + at.x, Int(at.remainder)};
     };
-    const LineStep from = line_step(major, minor, x_major, n, d, first);
-    const LineStep to = line_step(major, minor, x_major, n, d, last);
     fb.touch_line(from.x, from.y, to.x, to.y);
     const auto minor_step = Int(minor.sign * minor.stride);
     const Stepper<Int> step{Int(2 * d - 2 * n), Int(2 * n),
                             Int(major.sign * major.stride + minor_step), minor_step};
 
     Cursor<Int> front = cursor_at(from);
-    const std::int64_t count = last - first + 1;
     if (count < kWalkFromBothEnds) {
         for (std::int64_t left = count;;) {
             *front.pixel = colour;
@@ -158,6 +156,25 @@ void draw_steps(Framebuffer& fb, const Axis& major, const Axis& minor, bool x_ma
 }  // namespace
 
 std::uint64_t draw_line(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour) {
+    if (fb.contains(x1, y1) && fb.contains(x2, y2)) {
+        // Both ends on the framebuffer, as nearly every line of the figures and every
+        // stroke of the text: all of it is drawn, from step 0 to step n, where the
+        // remainder is n at both ends.
+        const int dx = x2 - x1;
+        const int dy = y2 - y1;
+        const bool x_major = std::abs(dx) >= std::abs(dy);
+        const Axis ax{x1, dx < 0 ? -1 : 1, fb.width(), 1};
+        const Axis ay{y1, dy < 0 ? -1 : 1, fb.height(), fb.width()};
+        const std::int64_t n = std::abs(x_major ? dx : dy);
+        const std::int64_t d = std::abs(x_major ? dy : dx);
+        if (n == 0) {
+            fb.plot(x1, y1, colour);
+            return 1;
+        }
+        draw_steps<std::int32_t>(fb, x_major ? ax : ay, x_major ? ay : ax, n, d, {x1, y1, n},
+                                 {x2, y2, n}, n + 1, colour);
+        return std::uint64_t(n + 1);
+    }
     if (fb.width() <= 0 || fb.height() <= 0) return 0;
     const std::int64_t dx = std::int64_t(x2) - x1;
     const std::int64_t dy = std::int64_t(y2) - y1;
@@ -180,10 +197,12 @@ std::uint64_t draw_line(Framebuffer& fb, int x1, int y1, int x2, int y2, std::ui
     if (first > last) return 0;
     // 32-bit steps where they suffice: cheaper on 32-bit targets, and every line between
     // 16-bit coordinates has them.
+    const LineStep from = line_step(major, minor, x_major, n, d, first);
+    const LineStep to = line_step(major, minor, x_major, n, d, last);
     if (n < (std::int64_t{1} << 30)) {
-        draw_steps<std::int32_t>(fb, major, minor, x_major, n, d, first, last, colour);
+        draw_steps<std::int32_t>(fb, major, minor, n, d, from, to, last - first + 1, colour);
     } else {
-        draw_steps<std::int64_t>(fb, major, minor, x_major, n, d, first, last, colour);
+        draw_steps<std::int64_t>(fb, major, minor, n, d, from, to, last - first + 1, colour);
     }
     return std::uint64_t(last - first + 1);
 }
