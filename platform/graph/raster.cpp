@@ -117,9 +117,10 @@ LineStep line_step(const Axis& major, const Axis& minor, bool x_major, std::int6
 // Draws the pixels from step `from` to step `to` of the line with n major steps and d minor
 // ones (0 <= d <= n, 0 < n, 2n within Int), both steps on the framebuffer.
 template <typename Int>
-void draw_steps(Framebuffer& fb, const Axis& major, const Axis& minor, std::int64_t n,
-                std::int64_t d, const LineStep& from, const LineStep& to, std::int64_t count,
-                std::uint8_t colour) {
+[[gnu::always_inline]] inline void draw_steps(Framebuffer& fb, const Axis& major, const Axis& minor,
+                                              std::int64_t n, std::int64_t d, const LineStep& from,
+                                              const LineStep& to, std::int64_t count,
+                                              std::uint8_t colour) {
     // Below this many pixels a second start costs more than the overlap saves.
     constexpr std::int64_t kWalkFromBothEnds = 16;
     const auto cursor_at = [&](const LineStep& at) {
