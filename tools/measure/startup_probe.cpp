@@ -5,8 +5,12 @@
 // memory until then. Idle: after the panel shows, how often the program wakes up a second
 // while it waits (its context switches over a few seconds).
 //
-//   startup_probe headless|run RUNS PROGRAM [ARGS...]
-//   startup_probe window|idle RUNS PROGRAM [ARGS...]  (DISPLAY: a server with no window manager)
+//   startup_probe headless|run RUNS PROGRAM [ARGS...] [-- REFERENCE [ARGS...]]
+//   startup_probe window|idle RUNS PROGRAM [ARGS...] [-- REFERENCE [ARGS...]]
+//                                            (DISPLAY: a server with no window manager)
+//
+// With a reference, the two run in turn, and a last line gives the medians of the
+// program's ratios to the reference run beside each of its runs.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -143,15 +147,55 @@ double median(std::vector<Sample> samples, Field field) {
 
 }  // namespace
 
+// One line of medians for the runs of `program`.
+void print_medians(const std::string& mode, const std::vector<Sample>& samples,
+                   const char* program) {
+    if (mode == "idle") {
+        std::printf("%-8s %8.1f wake-ups a second at rest  %s\n", mode.c_str(),
+                    median(samples, &Sample::wakeups_per_s), program);
+    } else if (mode == "run") {
+        std::printf("%-8s %8.1f ms %8.1f ms processor (%.2f %% of a core) %8.1f MiB  %s\n",
+                    mode.c_str(), median(samples, &Sample::ms), median(samples, &Sample::cpu_ms),
+                    100 * median(samples, &Sample::cpu_ms) / median(samples, &Sample::ms),
+                    median(samples, &Sample::peak_mib), program);
+    } else {
+        std::printf("%-8s %8.1f ms %8.1f MiB %4.0f threads  %s\n", mode.c_str(),
+                    median(samples, &Sample::ms), median(samples, &Sample::peak_mib),
+                    median(samples, &Sample::threads), program);
+    }
+}
+
+// The median of the ratios of each run of the program to the reference run beside it.
+template <typename Field>
+double median_ratio(const std::vector<Sample>& program, const std::vector<Sample>& reference,
+                    Field field) {
+    std::vector<Sample> ratios(program.size());
+    for (std::size_t i = 0; i < program.size(); ++i)
+        ratios[i].*field = program[i].*field / reference[i].*field;
+    return median(ratios, field);
+}
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr,
-                     "usage: startup_probe headless|run|window|idle RUNS PROGRAM [ARGS...]\n");
+                     "usage: startup_probe headless|run|window|idle RUNS PROGRAM [ARGS...] "
+                     "[-- REFERENCE [ARGS...]]\n");
         return 2;
     }
     const std::string mode = argv[1];
     const int runs = std::max(1, std::atoi(argv[2]));
     char** const program = argv + 3;
+    // A reference after "--" runs in turn with the program, so that both see the machine
+    // alike however its speed drifts, and each of the program's runs is set against the
+    // reference's run beside it.
+    char** reference = nullptr;
+    for (int i = 3; i < argc; ++i) {
+        if (std::string(argv[i]) == "--") {
+            argv[i] = nullptr;
+            reference = argv + i + 1;
+            break;
+        }
+    }
     Display* display = nullptr;
     const bool windowed = mode == "window" || mode == "idle";
     if (windowed) {
@@ -161,22 +205,24 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const auto sample = [&](char** argv_of) {
+        return display ? window_run(display, argv_of, mode == "idle") : headless_run(argv_of);
+    };
     std::vector<Sample> samples;
-    for (int i = 0; i < runs; ++i)
-        samples.push_back(display ? window_run(display, program, mode == "idle")
-                                  : headless_run(program));
-    if (mode == "idle") {
-        std::printf("%-8s %8.1f wake-ups a second at rest  %s\n", mode.c_str(),
-                    median(samples, &Sample::wakeups_per_s), program[0]);
-    } else if (mode == "run") {
-        std::printf("%-8s %8.1f ms %8.1f ms processor (%.2f %% of a core) %8.1f MiB  %s\n",
-                    mode.c_str(), median(samples, &Sample::ms), median(samples, &Sample::cpu_ms),
-                    100 * median(samples, &Sample::cpu_ms) / median(samples, &Sample::ms),
-                    median(samples, &Sample::peak_mib), program[0]);
-    } else {
-        std::printf("%-8s %8.1f ms %8.1f MiB %4.0f threads  %s\n", mode.c_str(),
-                    median(samples, &Sample::ms), median(samples, &Sample::peak_mib),
-                    median(samples, &Sample::threads), program[0]);
+    std::vector<Sample> reference_samples;
+    for (int i = 0; i < runs; ++i) {
+        samples.push_back(sample(program));
+        if (reference != nullptr) reference_samples.push_back(sample(reference));
+    }
+    print_medians(mode, samples, program[0]);
+    if (reference != nullptr) {
+        print_medians(mode, reference_samples, reference[0]);
+        const bool timed_to_menu = mode == "window";
+        std::printf("ratio    %8.2f %8.2f  (%s, peak memory: medians of %d runs in turn)\n",
+                    timed_to_menu ? median_ratio(samples, reference_samples, &Sample::ms)
+                                  : median_ratio(samples, reference_samples, &Sample::cpu_ms),
+                    median_ratio(samples, reference_samples, &Sample::peak_mib),
+                    timed_to_menu ? "time to the menu" : "processor time", runs);
     }
     if (display) XCloseDisplay(display);
     return 0;
