@@ -92,8 +92,8 @@ Sample headless_run(char** argv) {
     return {took.count(), peak_mib(usage), 1, cpu_ms(usage)};
 }
 
-// The menu panel's colour (palette entry 1) at a point of the panel, in the window that
-// SDL centres on a screen without a window manager.
+// The menu panel's colour (palette entry 1) at a point of the panel, in the window, which
+// centres itself on a screen without a window manager.
 bool panel_shown(Display* display) {
     const Screen* const screen = DefaultScreenOfDisplay(display);
     const int x = (WidthOfScreen(screen) - 1024) / 2 + 10;
