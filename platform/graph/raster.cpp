@@ -157,25 +157,6 @@ template <typename Int>
 }  // namespace
 
 std::uint64_t draw_line(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t colour) {
-    if (fb.contains(x1, y1) && fb.contains(x2, y2)) {
-        // Both ends on the framebuffer, as nearly every line of the figures and every
-        // stroke of the text: all of it is drawn, from step 0 to step n, where the
-        // remainder is n at both ends.
-        const int dx = x2 - x1;
-        const int dy = y2 - y1;
-        const bool x_major = std::abs(dx) >= std::abs(dy);
-        const Axis ax{x1, dx < 0 ? -1 : 1, fb.width(), 1};
-        const Axis ay{y1, dy < 0 ? -1 : 1, fb.height(), fb.width()};
-        const std::int64_t n = std::abs(x_major ? dx : dy);
-        const std::int64_t d = std::abs(x_major ? dy : dx);
-        if (n == 0) {
-            fb.plot(x1, y1, colour);
-            return 1;
-        }
-        draw_steps<std::int32_t>(fb, x_major ? ax : ay, x_major ? ay : ax, n, d, {x1, y1, n},
-                                 {x2, y2, n}, n + 1, colour);
-        return std::uint64_t(n + 1);
-    }
     if (fb.width() <= 0 || fb.height() <= 0) return 0;
     const std::int64_t dx = std::int64_t(x2) - x1;
     const std::int64_t dy = std::int64_t(y2) - y1;
@@ -189,6 +170,13 @@ std::uint64_t draw_line(Framebuffer& fb, int x1, int y1, int x2, int y2, std::ui
     if (n == 0) {
         fb.plot(x1, y1, colour);
         return fb.contains(x1, y1) ? 1 : 0;
+    }
+    if (fb.contains(x1, y1) && fb.contains(x2, y2)) {
+        // Both ends on the framebuffer, as nearly every line of the figures and every
+        // stroke of the text: all of it is drawn, from step 0 to step n, where the
+        // remainder is n at both ends.
+        draw_steps<std::int32_t>(fb, major, minor, n, d, {x1, y1, n}, {x2, y2, n}, n + 1, colour);
+        return std::uint64_t(n + 1);
     }
 
     const StepRange along = visible_steps(major);
