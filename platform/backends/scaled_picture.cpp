@@ -36,6 +36,20 @@ void convert_row(const std::uint8_t* from, std::uint32_t* out, int count,
         out[i] = texels[from[i]];
 }
 
+// Whether the `count` screen pixels from `from` are all colour 0.
+bool all_zero(const std::uint8_t* from, int count) {
+    std::uint64_t any = 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, from + i, sizeof eight);
+        any |= eight;
+    }
+    for (; i < count; ++i)
+        any |= from[i];
+    return any == 0;
+}
+
 }  // namespace
 
 Rect scaled_area(const Rect& area, const Placement& at, int width, int height) {
@@ -63,19 +77,24 @@ Rect draw_scaled(const Framebuffer& screen, const Rect& area,
         __builtin_prefetch(screen.row((y - at.y) / scale).data() + (visible.x - at.x) / scale);
         __builtin_prefetch(target_row(y), 1);
     }
+    // Into zeroed memory, rows of colour 0 are left as they are.
+    const bool skip_black = target.zeroed && texels[0] == 0;
+    const int source_x = (visible.x - at.x) / scale;
+    const int source_count = (visible.x + visible.w - 1 - at.x) / scale - source_x + 1;
     for (int y = visible.y; y < visible.y + visible.h; ++y) {
         std::uint32_t* const out = target_row(y);
+        const auto source = screen.row((y - at.y) / scale);
+        if (skip_black && all_zero(source.data() + source_x, source_count)) continue;
         // The rows of one block are the same: convert the first, copy the others.
         if (y > visible.y && (y - at.y) % scale != 0) {
             std::memcpy(out, target_row(y - 1), row_bytes);
             continue;
         }
-        const auto source = screen.row((y - at.y) / scale);
         if (scale == 1) {  // the common case
             convert_row(source.data() + (visible.x - at.x), out, visible.w, texels);
             continue;
         }
-        int x = (visible.x - at.x) / scale;
+        int x = source_x;
         int left_in_block = scale - (visible.x - at.x) % scale;
         for (int i = 0; i < visible.w; ++i) {
             out[i] = texels[source[std::size_t(x)]];

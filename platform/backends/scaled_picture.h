@@ -23,12 +23,15 @@ struct Placement {
 };
 Placement place_picture(int output_width, int output_height, int width, int height);
 
-// 32-bit pixels row by row; `pitch` is the distance between rows in bytes.
+// 32-bit pixels row by row; `pitch` is the distance between rows in bytes. `zeroed` says
+// that every pixel is 0 now (new memory), so that pixels of value 0 need not be written:
+// the pages of a new shared picture that stay black are then never touched.
 struct PixelTarget {
     void* pixels = nullptr;
     int pitch = 0;
     int width = 0;
     int height = 0;
+    bool zeroed = false;
 };
 
 // The target rectangle that `area` of the screen covers at `at`, clipped to a target of

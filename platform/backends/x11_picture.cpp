@@ -21,13 +21,16 @@ std::uint32_t channel(std::uint8_t value, unsigned long mask) {
     return std::uint32_t(((value * top + 127) / 255) << shift);
 }
 
-std::array<std::uint32_t, 256> palette_texels(const XImage& image, Display* display) {
+// Pixels are written as this machine's 32-bit numbers; the server reads them in its own
+// byte order.
+bool byte_order_differs(Display* display) {
+    const int native = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    return ImageByteOrder(display) != native;
+}
+
+std::array<std::uint32_t, 256> palette_texels(const XImage& image, bool swap) {
     std::array<std::uint32_t, 256> texels{};
     const Palette& palette = vga_palette_8bit();
-    // Pixels are written as this machine's 32-bit numbers; the server reads them in its
-    // own byte order.
-    const int native = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    const bool swap = ImageByteOrder(display) != native;
     for (std::size_t i = 0; i < texels.size(); ++i) {
         const std::uint32_t pixel = channel(palette[i].r, image.red_mask) |
                                     channel(palette[i].g, image.green_mask) |
@@ -95,7 +98,8 @@ X11Picture::X11Picture(Display* display, XImage* image, std::unique_ptr<XShmSegm
     : display_(display),
       image_(image),
       segment_(std::move(segment)),
-      texels_(palette_texels(*image, display)),
+      swapped_(byte_order_differs(display)),
+      texels_(palette_texels(*image, swapped_)),
       completion_type_(segment_ ? XShmGetEventBase(display) + ShmCompletion : -1) {}
 
 X11Picture::~X11Picture() {
@@ -134,11 +138,14 @@ bool X11Picture::take_completion(const XEvent& event) {
 
 PixelTarget X11Picture::pixels() {
     wait_for_server();
-    return {image_->data, image_->bytes_per_line, image_->width, image_->height};
+    const bool zeroed = zeroed_;
+    zeroed_ = false;
+    return {image_->data, image_->bytes_per_line, image_->width, image_->height, zeroed};
 }
 
 std::span<std::uint32_t> X11Picture::packed_pixels() {
     wait_for_server();
+    zeroed_ = false;
     return {reinterpret_cast<std::uint32_t*>(image_->data),
             std::size_t(image_->width) * std::size_t(image_->height)};
 }
@@ -165,8 +172,19 @@ void X11Picture::put(Window window, GC gc, const Rect& area, int x, int y) {
     sent();
 }
 
-void X11Picture::put_packed(Window window, GC gc, std::span<const Rect> parts, int x, int y) {
-    if (parts.empty()) return;
+void X11Picture::put_packed(Window window, GC gc, std::span<const Fill> fills,
+                            std::span<const Rect> parts, int x, int y) {
+    for (const Fill& fill : fills) {
+        const std::uint32_t texel = texels_[fill.colour];
+        // Xlib leaves out a foreground that is already set.
+        XSetForeground(display_, gc, swapped_ ? __builtin_bswap32(texel) : texel);
+        XFillRectangle(display_, window, gc, x + fill.area.x, y + fill.area.y,
+                       unsigned(fill.area.w), unsigned(fill.area.h));
+    }
+    if (parts.empty()) {
+        if (!fills.empty()) XFlush(display_);
+        return;
+    }
     // Each part is an image of its own size in the same memory: the server finds its pixels
     // from its offset in the segment and its width. Only the last part asks the server to
     // say when it has read them: it reads the parts in order.

@@ -34,6 +34,7 @@ class X11Picture {
     bool shared() const { return segment_ != nullptr; }
 
     // The pixels to write into; waits first until the server has read the last part sent.
+    // Those of a new picture are all 0 (PixelTarget::zeroed).
     PixelTarget pixels();
     // The same memory for parts packed one after another, each w x h part as a small image
     // of its own (rows w pixels apart), the next right after it: a frame's parts then lie
@@ -46,9 +47,16 @@ class X11Picture {
     // Sends `area` of the picture to `window`, with the picture's top-left corner at
     // (x, y) there.
     void put(Window window, GC gc, const Rect& area, int x, int y);
-    // Sends `parts` (none empty), packed in that order from the start of packed_pixels(), to
-    // their places in the picture, with its top-left corner at (x, y) in `window`.
-    void put_packed(Window window, GC gc, std::span<const Rect> parts, int x, int y);
+    // A part of the picture all of one colour, which the server fills by itself.
+    struct Fill {
+        Rect area;
+        std::uint8_t colour;
+    };
+    // Fills `fills`, then sends `parts` (none empty), packed in that order from the start
+    // of packed_pixels(), to their places in the picture, with its top-left corner at
+    // (x, y) in `window`. The fills leave `gc`'s foreground at their last colour.
+    void put_packed(Window window, GC gc, std::span<const Fill> fills, std::span<const Rect> parts,
+                    int x, int y);
 
     // Takes the server's word that it has read one batch of parts sent (true), or leaves
     // an event of any other kind alone (false).
@@ -67,9 +75,11 @@ class X11Picture {
     XImage* image_;
     std::unique_ptr<XShmSegmentInfo> segment_;
     std::vector<std::uint32_t> memory_;  // the plain image's pixels
+    bool swapped_ = false;  // texels_ in the other byte order than this machine's numbers
     std::array<std::uint32_t, 256> texels_{};
     int completion_type_ = -1;  // the event that says a shared-memory put has been read
     int puts_pending_ = 0;      // batches sent from shared memory whose reading is not known
+    bool zeroed_ = true;        // no pixel written yet: new memory is all 0
 };
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "platform/backends/x11_screen_view.h"
 
+#include <cstring>
+#include <optional>
 #include <span>
 
 namespace qv {
@@ -8,6 +10,25 @@ namespace {
 
 Rect rect_of(const TouchedArea& area) {
     return {area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
+}
+
+// The colour of every pixel of `area` (not empty), if they all have one.
+std::optional<std::uint8_t> one_colour(const Framebuffer& screen, const Rect& area) {
+    const std::uint8_t colour = screen.at(area.x, area.y);
+    const std::uint64_t eight = colour * std::uint64_t{0x0101010101010101};
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const std::uint8_t* const row = screen.row(y).data() + area.x;
+        int i = 0;
+        for (; i + 8 <= area.w; i += 8) {
+            std::uint64_t pixels = 0;
+            std::memcpy(&pixels, row + i, sizeof pixels);
+            if (pixels != eight) return std::nullopt;
+        }
+        for (; i < area.w; ++i) {
+            if (row[i] != colour) return std::nullopt;
+        }
+    }
+    return colour;
 }
 
 }  // namespace
@@ -89,14 +110,20 @@ bool X11ScreenView::present(const Framebuffer& screen) {
 
 void X11ScreenView::send_bands(const Framebuffer& screen, const Rect& whole) {
     // Each band's touched part is converted on its own, packed after the one before, and
-    // all are sent in one batch. The picture's memory then holds those parts, not the whole.
+    // all are sent in one batch; a part all of one colour (a cleared area, a bar) the server
+    // fills instead. The picture's memory then holds those parts, not the whole.
     const std::span<std::uint32_t> memory = picture_->packed_pixels();
     std::size_t used = 0;
     parts_.clear();
+    fills_.clear();
     for (const TouchedArea& band : bands_) {
         const Rect area = intersect(rect_of(band), whole);
         const Rect shown = scaled_area(area, {0, 0, view_.scale}, view_.shown.w, view_.shown.h);
         if (shown.empty()) continue;
+        if (const auto colour = one_colour(screen, area)) {
+            fills_.push_back({shown, *colour});
+            continue;
+        }
         const PixelTarget target{memory.data() + used, shown.w * int(sizeof(std::uint32_t)),
                                  shown.w, shown.h};
         (void)draw_scaled(screen, area, picture_->texels(), target,
@@ -104,9 +131,9 @@ void X11ScreenView::send_bands(const Framebuffer& screen, const Rect& whole) {
         used += std::size_t(shown.w) * std::size_t(shown.h);
         parts_.push_back(shown);
     }
-    if (parts_.empty()) return;
+    if (parts_.empty() && fills_.empty()) return;
     whole_ = false;
-    picture_->put_packed(window_, gc_, parts_, view_.shown.x, view_.shown.y);
+    picture_->put_packed(window_, gc_, fills_, parts_, view_.shown.x, view_.shown.y);
 }
 
 void X11ScreenView::resize(int width, int height) {
@@ -123,6 +150,7 @@ void X11ScreenView::resize(int width, int height) {
 }
 
 void X11ScreenView::redraw() {
+    XSetForeground(display_, gc_, 0);  // black, which the fills of parts may have changed
     if (screen_ == nullptr || !picture_current_) {
         XFillRectangle(display_, window_, gc_, 0, 0, unsigned(width_), unsigned(height_));
         XFlush(display_);

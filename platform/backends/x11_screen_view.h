@@ -69,7 +69,8 @@ class X11ScreenView {
     bool picture_current_ = false;         // the picture shows screen_ at the view's size
     bool whole_ = false;                   // the picture's memory holds all of it, not parts packed
     std::vector<TouchedArea> bands_;       // the touched parts of the present in hand, by band
-    std::vector<Rect> parts_;              // and the parts of the picture they make
+    std::vector<Rect> parts_;              // and the parts of the picture they make,
+    std::vector<X11Picture::Fill> fills_;  // or the server fills, all of one colour
     std::unique_ptr<X11Picture> picture_;
 };
 

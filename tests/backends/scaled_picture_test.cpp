@@ -106,5 +106,50 @@ TEST(DrawScaled, OnlyTheAreaAskedForAndClippedToTheTarget) {
     EXPECT_EQ(target.pixels, expected);
 }
 
+// Into memory that is all 0, rows whose pixels are all colour 0 are not written, where
+// colour 0 is the pixel 0; every other row is converted whole, its colour-0 pixels too.
+TEST(DrawScaled, IntoZeroedMemoryLeavesBlackRowsUnwritten) {
+    // Columns 1..3 are drawn. Row 0 is black; rows 1 and 3 have a colour only in the first
+    // and the last column drawn; row 2 has one only in a column not drawn.
+    Framebuffer screen(4, 4);
+    screen.plot(1, 1, 5);
+    screen.plot(0, 2, 9);
+    screen.plot(3, 3, 7);
+    std::array<std::uint32_t, 256> black_zero = identity_texels();
+    black_zero[0] = 0;
+    struct Case {
+        const char* name;
+        bool zeroed;
+        const std::array<std::uint32_t, 256>& texels;
+        int scale;
+        std::vector<bool> rows_written;  // target rows
+    };
+    const Case cases[] = {
+        {"zeroed", true, black_zero, 1, {false, true, false, true}},
+        {"zeroed at scale 2",
+         true,
+         black_zero,
+         2,
+         {false, false, true, true, false, false, true, true}},
+        {"memory in use", false, black_zero, 1, {true, true, true, true}},
+        {"colour 0 not pixel 0", true, identity_texels(), 1, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target target{3 * c.scale, 4 * c.scale};
+        PixelTarget view = target.view();
+        view.zeroed = c.zeroed;
+        (void)draw_scaled(screen, {1, 0, 3, 4}, c.texels, view, {-c.scale, 0, c.scale});
+        for (int y = 0; y < target.height; ++y) {
+            for (int x = 0; x < target.width; ++x) {
+                const std::uint32_t want = c.rows_written[std::size_t(y)]
+                                               ? c.texels[screen.at(1 + x / c.scale, y / c.scale)]
+                                               : Target::kUntouched;
+                EXPECT_EQ(target.at(x, y), want) << "at (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv

@@ -296,7 +296,8 @@ TEST_F(WindowTest, DrawsItsPictureAgainWhenUncovered) {
 
 // How the picture reaches the server: in memory shared with it, or through the connection
 // where the server has no such memory; at scale 1 and 2. A present sends only the parts
-// that changed, each converted on its own; an exposure after them draws all of it again.
+// that changed, each converted on its own, or filled by the server where it is all of one
+// colour (the cleared drawing area); an exposure after them draws all of it again.
 struct PictureWay {
     const char* name;
     int screen_width;
@@ -318,13 +319,19 @@ TEST_P(PictureWayTest, ChangedPartsAndRedrawsShowWhatTheHeadlessRunDraws) {
     const int scale = GetParam().scale;
     const IndexedImage menu = headless_screenshot("", dir_);
     const IndexedImage moved = headless_screenshot("Right Right", dir_);
-    ASSERT_NO_FATAL_FAILURE(start({"--scale", std::to_string(scale)}));
+    const IndexedImage drawn = headless_screenshot("Right Right Enter", dir_);
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", std::to_string(scale), "--speed", "max"}));
     expect_window_shows(menu, scale);
     ASSERT_TRUE(window_->type({"Right", "Right"}));
     expect_window_shows(moved, scale);
 
     ASSERT_TRUE(window_->remap());
     expect_window_shows(moved, scale);
+
+    ASSERT_TRUE(window_->type({"Return"}));
+    expect_window_shows(drawn, scale);
+    ASSERT_TRUE(window_->remap());
+    expect_window_shows(drawn, scale);
 
     ASSERT_TRUE(window_->type({"Escape"}));
     EXPECT_EQ(exit_code(), 0) << err();
