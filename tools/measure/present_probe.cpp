@@ -68,9 +68,11 @@ int main(int argc, char** argv) {
             qv::draw_line(s, (frame * 17 + i * 5) % 1024, (frame * 7) % 620, (i * 53) % 1024,
                           (frame * 13 + i) % 620, std::uint8_t(32 + (frame + i) % 72));
     });
+    // Every row of a colour of its own, so that no part is all of one colour, which the
+    // server would fill instead.
     const double whole = frame_cost(*window, screen, [](qv::Framebuffer& s, int frame) {
         for (int y = 0; y < s.height(); ++y)
-            std::ranges::fill(s.row(y), std::uint8_t(frame % 2 ? 1 : 40));
+            std::ranges::fill(s.row(y), std::uint8_t(32 + (y + frame) % 72));
     });
     std::printf("scale %s: a frame of segments %.2f ms, a wholly changed screen %.2f ms\n", argv[2],
                 segments, whole);
