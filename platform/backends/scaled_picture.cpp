@@ -36,21 +36,21 @@ void convert_row(const std::uint8_t* from, std::uint32_t* out, int count,
         out[i] = texels[from[i]];
 }
 
-// Whether the `count` screen pixels from `from` are all colour 0.
-bool all_zero(const std::uint8_t* from, int count) {
-    std::uint64_t any = 0;
+}  // namespace
+
+bool all_one_colour(const std::uint8_t* from, int count, std::uint8_t colour) {
+    const std::uint64_t eight_of_it = colour * std::uint64_t{0x0101010101010101};
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         std::uint64_t eight = 0;
         std::memcpy(&eight, from + i, sizeof eight);
-        any |= eight;
+        if (eight != eight_of_it) return false;
     }
-    for (; i < count; ++i)
-        any |= from[i];
-    return any == 0;
+    for (; i < count; ++i) {
+        if (from[i] != colour) return false;
+    }
+    return true;
 }
-
-}  // namespace
 
 Rect scaled_area(const Rect& area, const Placement& at, int width, int height) {
     const int scale = at.scale;
@@ -84,7 +84,7 @@ Rect draw_scaled(const Framebuffer& screen, const Rect& area,
     for (int y = visible.y; y < visible.y + visible.h; ++y) {
         std::uint32_t* const out = target_row(y);
         const auto source = screen.row((y - at.y) / scale);
-        if (skip_black && all_zero(source.data() + source_x, source_count)) continue;
+        if (skip_black && all_one_colour(source.data() + source_x, source_count, 0)) continue;
         // The rows of one block are the same: convert the first, copy the others.
         if (y > visible.y && (y - at.y) % scale != 0) {
             std::memcpy(out, target_row(y - 1), row_bytes);

@@ -34,6 +34,9 @@ struct PixelTarget {
     bool zeroed = false;
 };
 
+// Whether the `count` screen pixels from `from` all have `colour`.
+bool all_one_colour(const std::uint8_t* from, int count, std::uint8_t colour);
+
 // The target rectangle that `area` of the screen covers at `at`, clipped to a target of
 // width x height: where draw_scaled writes it.
 Rect scaled_area(const Rect& area, const Placement& at, int width, int height);

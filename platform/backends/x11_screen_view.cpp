@@ -1,6 +1,5 @@
 #include "platform/backends/x11_screen_view.h"
 
-#include <cstring>
 #include <optional>
 #include <span>
 
@@ -15,18 +14,8 @@ Rect rect_of(const TouchedArea& area) {
 // The colour of every pixel of `area` (not empty), if they all have one.
 std::optional<std::uint8_t> one_colour(const Framebuffer& screen, const Rect& area) {
     const std::uint8_t colour = screen.at(area.x, area.y);
-    const std::uint64_t eight = colour * std::uint64_t{0x0101010101010101};
     for (int y = area.y; y < area.y + area.h; ++y) {
-        const std::uint8_t* const row = screen.row(y).data() + area.x;
-        int i = 0;
-        for (; i + 8 <= area.w; i += 8) {
-            std::uint64_t pixels = 0;
-            std::memcpy(&pixels, row + i, sizeof pixels);
-            if (pixels != eight) return std::nullopt;
-        }
-        for (; i < area.w; ++i) {
-            if (row[i] != colour) return std::nullopt;
-        }
+        if (!all_one_colour(screen.row(y).data() + area.x, area.w, colour)) return std::nullopt;
     }
     return colour;
 }
